@@ -1,0 +1,161 @@
+#include "db/conexao.h"
+
+#include <firebird/Interface.h>
+
+#include "db/cliente_firebird.h"
+#include "db/consulta.h"
+#include "db/erro_banco.h"
+#include "util/texto.h"
+
+namespace fiscalis {
+
+namespace {
+
+Conexao* gPadrao = nullptr;
+
+bool CaminhoLocal(const std::string& banco) {
+    // "host:path" and "host/port:path" go to a server; "/x/y.fdb" is local.
+    const auto doisPontos = banco.find(':');
+    return doisPontos == std::string::npos || banco.find('/') < doisPontos;
+}
+
+}  // namespace
+
+void DefineConexaoPadrao(Conexao* conexao) { gPadrao = conexao; }
+Conexao* ConexaoPadrao() { return gPadrao; }
+
+Conexao::Conexao() { parametros_["DRIVERID"] = "FB"; }
+
+Conexao::~Conexao() {
+    try {
+        Desconecta();
+    } catch (...) {
+    }
+    if (status_) status_.reset();
+    if (statusBruto_) statusBruto_->dispose();
+    if (gPadrao == this) gPadrao = nullptr;
+}
+
+void Conexao::DefineParametro(std::string_view nome, std::string valor) {
+    parametros_[Maiusculas(nome)] = std::move(valor);
+}
+
+std::string Conexao::Parametro(std::string_view nome) const {
+    const auto it = parametros_.find(Maiusculas(nome));
+    return it == parametros_.end() ? std::string() : it->second;
+}
+
+std::string Conexao::MensagemDoServidor(const std::exception& e) const {
+    if (const auto* fb = dynamic_cast<const Firebird::FbException*>(&e))
+        return ClienteFirebird::Instancia().Mensagem(fb->getStatus());
+    return e.what();
+}
+
+void Conexao::Conecta() {
+    if (anexo_) return;
+    auto& cliente = ClienteFirebird::Instancia();
+    if (!statusBruto_) {
+        statusBruto_ = cliente.Master()->getStatus();
+        status_ = std::make_unique<Firebird::ThrowStatusWrapper>(statusBruto_);
+    }
+    const std::string banco = Parametro("Database");
+    Firebird::IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = cliente.Util()->getXpbBuilder(status_.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(status_.get(), isc_dpb_user_name, Parametro("User_Name").c_str());
+        dpb->insertString(status_.get(), isc_dpb_password, Parametro("Password").c_str());
+        if (const auto papel = Parametro("RoleName"); !papel.empty())
+            dpb->insertString(status_.get(), isc_dpb_sql_role_name, papel.c_str());
+        dpb->insertString(status_.get(), isc_dpb_lc_ctype, "UTF8");
+        const auto dialeto = Parametro("SQLDialect");
+        dpb->insertInt(status_.get(), isc_dpb_sql_dialect, dialeto.empty() ? 3 : std::stoi(dialeto));
+        anexo_ = cliente.Provider()->attachDatabase(status_.get(), banco.c_str(),
+                                                    dpb->getBufferLength(status_.get()),
+                                                    dpb->getBuffer(status_.get()));
+        dpb->dispose();
+    } catch (const Firebird::FbException& e) {
+        if (dpb) dpb->dispose();
+        std::string msg = cliente.Mensagem(e.getStatus());
+        // Without the embedded engine a local path falls through to the
+        // loopback provider, whose message points at a network.
+        if (CaminhoLocal(banco) && msg.find("Unable to complete network request") != std::string::npos)
+            msg = "o motor embutido do Firebird não foi encontrado (pacote firebird3.0-server-core). "
+                  "Mensagem do servidor: " + msg;
+        throw ErroBanco("Não foi possível conectar ao banco de dados " + banco + ": " + msg);
+    }
+    ++geracao_;
+}
+
+void Conexao::EncerraTransacao() {
+    if (!transacao_) return;
+    for (Consulta* c : consultas_) c->LiberaCursor();
+    try {
+        transacao_->commit(status_.get());
+    } catch (const Firebird::FbException&) {
+        transacao_->release();
+    }
+    transacao_ = nullptr;
+}
+
+void Conexao::Desconecta() {
+    if (!anexo_) return;
+    for (Consulta* c : consultas_) c->LiberaRecursos();
+    EncerraTransacao();
+    try {
+        anexo_->detach(status_.get());
+    } catch (const Firebird::FbException&) {
+        anexo_->release();
+    }
+    anexo_ = nullptr;
+    instantaneo_ = false;
+}
+
+Firebird::IAttachment* Conexao::Anexo() {
+    Conecta();
+    return anexo_;
+}
+
+Firebird::ITransaction* Conexao::Transacao() {
+    if (transacao_) return transacao_;
+    Conecta();
+    auto& cliente = ClienteFirebird::Instancia();
+    Firebird::IXpbBuilder* tpb =
+        cliente.Util()->getXpbBuilder(status_.get(), Firebird::IXpbBuilder::TPB, nullptr, 0);
+    try {
+        tpb->insertTag(status_.get(), isc_tpb_read);
+        if (instantaneo_) {
+            tpb->insertTag(status_.get(), isc_tpb_concurrency);
+        } else {
+            tpb->insertTag(status_.get(), isc_tpb_read_committed);
+            tpb->insertTag(status_.get(), isc_tpb_rec_version);
+        }
+        tpb->insertTag(status_.get(), isc_tpb_nowait);
+        transacao_ = anexo_->startTransaction(status_.get(), tpb->getBufferLength(status_.get()),
+                                              tpb->getBuffer(status_.get()));
+        tpb->dispose();
+    } catch (const Firebird::FbException& e) {
+        tpb->dispose();
+        throw ErroBanco("Não foi possível iniciar a leitura do banco de dados: " +
+                        cliente.Mensagem(e.getStatus()));
+    }
+    return transacao_;
+}
+
+void Conexao::IniciaInstantaneo() {
+    EncerraTransacao();
+    instantaneo_ = true;
+}
+
+void Conexao::EncerraInstantaneo() {
+    if (!instantaneo_) return;
+    EncerraTransacao();
+    instantaneo_ = false;
+}
+
+std::vector<Problema> Conexao::TomaProblemas() {
+    std::vector<Problema> r;
+    r.swap(problemas_);
+    return r;
+}
+
+}  // namespace fiscalis

@@ -1,0 +1,82 @@
+#include "util/ini.h"
+
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "util/win1252.h"
+
+namespace fiscalis {
+
+namespace {
+
+// CSimpleIniA compares section and key names without regard to case.
+void Carrega(CSimpleIniA& ini, const std::filesystem::path& caminho) {
+    ini.SetUnicode(false);
+    ini.SetSpaces(false);
+    std::error_code ec;
+    if (!std::filesystem::exists(caminho, ec)) return;
+    const SI_Error r = ini.LoadFile(caminho.c_str());
+    if (r < 0)
+        throw ErroArquivo("Não foi possível ler " + caminho.string() + ": " +
+                          std::strerror(errno));
+}
+
+}  // namespace
+
+bool ArquivoIni::Existe() const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(caminho_, ec);
+}
+
+std::string ArquivoIni::Le(std::string_view secao, std::string_view chave,
+                           std::string_view padrao) const {
+    CSimpleIniA ini;
+    Carrega(ini, caminho_);
+    const char* v = ini.GetValue(ParaWin1252(secao).c_str(), ParaWin1252(chave).c_str(), nullptr);
+    return v ? DeWin1252(v) : std::string(padrao);
+}
+
+void ArquivoIni::Grava(std::string_view secao, std::string_view chave, std::string_view valor) {
+    Grava(secao, {{std::string(chave), std::string(valor)}});
+}
+
+void ArquivoIni::Grava(std::string_view secao,
+                       const std::vector<std::pair<std::string, std::string>>& valores) {
+    CSimpleIniA ini;
+    Carrega(ini, caminho_);
+    const std::string sec = ParaWin1252(secao);
+    for (const auto& [chave, valor] : valores)
+        ini.SetValue(sec.c_str(), ParaWin1252(chave).c_str(), ParaWin1252(valor).c_str());
+    std::string texto;
+    if (ini.Save(texto) < 0) throw ErroArquivo("Não foi possível gravar " + caminho_.string());
+
+    // Written beside the target and renamed over it, so a failed write leaves
+    // the old file whole.
+    const std::filesystem::path temporario = caminho_.string() + ".tmp";
+    {
+        std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
+        if (saida) saida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+        if (saida) saida.flush();
+        if (!saida) {
+            const int erro = errno;
+            std::error_code ec;
+            std::filesystem::remove(temporario, ec);
+            throw ErroArquivo("Não foi possível gravar " + caminho_.string() + ": " +
+                              std::strerror(erro));
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporario, caminho_, ec);
+    if (ec) {
+        std::filesystem::remove(temporario, ec);
+        throw ErroArquivo("Não foi possível gravar " + caminho_.string() + ": " + ec.message());
+    }
+}
+
+}  // namespace fiscalis
