@@ -14,18 +14,30 @@ namespace {
 
 std::mutex gMutex;
 std::filesystem::path gPasta;
+std::string gBiblioteca = ClienteFirebird::kBiblioteca;
 
 using FuncaoMaster = Firebird::IMaster* (*)();
 
 }  // namespace
 
+void ClienteFirebird::DefineBiblioteca(std::string nome) {
+    std::lock_guard trava(gMutex);
+    gBiblioteca = std::move(nome);
+}
+
+std::string ClienteFirebird::Biblioteca() {
+    std::lock_guard trava(gMutex);
+    return gBiblioteca;
+}
+
 std::optional<std::string> ClienteFirebird::Localiza(const std::filesystem::path& pasta) {
+    const std::string nome = Biblioteca();
     std::error_code ec;
-    const auto aoLado = pasta / kBiblioteca;
+    const auto aoLado = pasta / nome;
     if (std::filesystem::exists(aoLado, ec)) return aoLado.string();
-    if (void* h = dlopen(kBiblioteca, RTLD_NOW | RTLD_GLOBAL)) {
+    if (void* h = dlopen(nome.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
         dlclose(h);
-        return std::string(kBiblioteca);
+        return nome;
     }
     return std::nullopt;
 }
@@ -36,14 +48,19 @@ void ClienteFirebird::DefinePastaExecutavel(const std::filesystem::path& pasta) 
 }
 
 ClienteFirebird& ClienteFirebird::Instancia() {
+    static std::mutex mutexInstancia;
     static ClienteFirebird* instancia = nullptr;
-    std::lock_guard trava(gMutex);
+    std::lock_guard trava(mutexInstancia);
     if (instancia) return *instancia;
 
-    const auto pasta = gPasta.empty() ? PastaDoExecutavel() : gPasta;
+    std::filesystem::path pasta;
+    {
+        std::lock_guard travaPasta(gMutex);
+        pasta = gPasta.empty() ? PastaDoExecutavel() : gPasta;
+    }
     const auto caminho = Localiza(pasta);
     if (!caminho)
-        throw ErroBanco("Arquivo não encontrado: " + (pasta / kBiblioteca).string() +
+        throw ErroBanco("Arquivo não encontrado: " + (pasta / Biblioteca()).string() +
                         "\nEntre em contato com o suporte técnico.");
     void* h = dlopen(caminho->c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!h) throw ErroBanco("Não foi possível carregar " + *caminho + ": " + dlerror());

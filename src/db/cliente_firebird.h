@@ -16,13 +16,16 @@ class IStatus;
 namespace fiscalis {
 
 class ClienteFirebird {
-public:
+  public:
     static constexpr const char* kBiblioteca = "libfbclient.so.2";
 
     // Where the library is: beside the executable first, then the system's
-    // library path ("libfbclient.so.2" as the loader resolves it). Nothing when
-    // neither has it.
+    // library path (as the loader resolves the name). Nothing when neither has it.
     static std::optional<std::string> Localiza(const std::filesystem::path& pastaExecutavel);
+
+    // The file looked for; tests name one that does not exist.
+    static void DefineBiblioteca(std::string nome);
+    static std::string Biblioteca();
 
     // The folder searched first; the executable's folder unless set.
     static void DefinePastaExecutavel(const std::filesystem::path& pasta);
@@ -38,7 +41,7 @@ public:
     // The text of a status vector, as the server wrote it.
     std::string Mensagem(Firebird::IStatus* status) const;
 
-private:
+  private:
     ClienteFirebird() = default;
     void* biblioteca_ = nullptr;
     Firebird::IMaster* master_ = nullptr;

@@ -24,8 +24,8 @@ ResultadoConectaBanco ConectaBanco(Conexao& conexao, const std::string& usuario,
     std::error_code ec;
     ClienteFirebird::DefinePastaExecutavel(pasta);
     if (!ClienteFirebird::Localiza(pasta))
-        return Encerra("Arquivo não encontrado: " + (pasta / ClienteFirebird::kBiblioteca).string() +
-                       kSuporte);
+        return Encerra("Arquivo não encontrado: " +
+                       (pasta / ClienteFirebird::Biblioteca()).string() + kSuporte);
 
     ArquivoIni lumar(pasta / "lumar.ini");
     if (!lumar.Existe()) {

@@ -13,9 +13,9 @@ inline constexpr const char* kSenhaPadraoERP = "c95e7780";
 
 struct ResultadoConectaBanco {
     enum class Situacao {
-        Configurada,  // parameters set; the connection opens at the first query
-        Encerrar,     // the ERP's files are missing: show the message and end
-        FalhaGravacao // lumar.ini could not be created: the message, then `detalhe`
+        Configurada,   // parameters set; the connection opens at the first query
+        Encerrar,      // the ERP's files are missing: show the message and end
+        FalhaGravacao  // lumar.ini could not be created: the message, then `detalhe`
     };
     Situacao situacao = Situacao::Configurada;
     std::string mensagem;

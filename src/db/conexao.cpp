@@ -21,10 +21,16 @@ bool CaminhoLocal(const std::string& banco) {
 
 }  // namespace
 
-void DefineConexaoPadrao(Conexao* conexao) { gPadrao = conexao; }
-Conexao* ConexaoPadrao() { return gPadrao; }
+void DefineConexaoPadrao(Conexao* conexao) {
+    gPadrao = conexao;
+}
+Conexao* ConexaoPadrao() {
+    return gPadrao;
+}
 
-Conexao::Conexao() { parametros_["DRIVERID"] = "FB"; }
+Conexao::Conexao() {
+    parametros_["DRIVERID"] = "FB";
+}
 
 Conexao::~Conexao() {
     try {
@@ -51,13 +57,18 @@ std::string Conexao::MensagemDoServidor(const std::exception& e) const {
     return e.what();
 }
 
+Firebird::ThrowStatusWrapper& Conexao::Status() {
+    if (!status_) {
+        statusBruto_ = ClienteFirebird::Instancia().Master()->getStatus();
+        status_ = std::make_unique<Firebird::ThrowStatusWrapper>(statusBruto_);
+    }
+    return *status_;
+}
+
 void Conexao::Conecta() {
     if (anexo_) return;
     auto& cliente = ClienteFirebird::Instancia();
-    if (!statusBruto_) {
-        statusBruto_ = cliente.Master()->getStatus();
-        status_ = std::make_unique<Firebird::ThrowStatusWrapper>(statusBruto_);
-    }
+    Status();
     const std::string banco = Parametro("Database");
     Firebird::IXpbBuilder* dpb = nullptr;
     try {
@@ -68,7 +79,8 @@ void Conexao::Conecta() {
             dpb->insertString(status_.get(), isc_dpb_sql_role_name, papel.c_str());
         dpb->insertString(status_.get(), isc_dpb_lc_ctype, "UTF8");
         const auto dialeto = Parametro("SQLDialect");
-        dpb->insertInt(status_.get(), isc_dpb_sql_dialect, dialeto.empty() ? 3 : std::stoi(dialeto));
+        dpb->insertInt(status_.get(), isc_dpb_sql_dialect,
+                       dialeto.empty() ? 3 : std::stoi(dialeto));
         anexo_ = cliente.Provider()->attachDatabase(status_.get(), banco.c_str(),
                                                     dpb->getBufferLength(status_.get()),
                                                     dpb->getBuffer(status_.get()));
@@ -78,9 +90,12 @@ void Conexao::Conecta() {
         std::string msg = cliente.Mensagem(e.getStatus());
         // Without the embedded engine a local path falls through to the
         // loopback provider, whose message points at a network.
-        if (CaminhoLocal(banco) && msg.find("Unable to complete network request") != std::string::npos)
-            msg = "o motor embutido do Firebird não foi encontrado (pacote firebird3.0-server-core). "
-                  "Mensagem do servidor: " + msg;
+        if (CaminhoLocal(banco) &&
+            msg.find("Unable to complete network request") != std::string::npos)
+            msg =
+                "o motor embutido do Firebird não foi encontrado (pacote firebird3.0-server-core). "
+                "Mensagem do servidor: " +
+                msg;
         throw ErroBanco("Não foi possível conectar ao banco de dados " + banco + ": " + msg);
     }
     ++geracao_;

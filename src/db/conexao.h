@@ -29,7 +29,7 @@ struct Problema {
 };
 
 class Conexao {
-public:
+  public:
     Conexao();
     ~Conexao();
     Conexao(const Conexao&) = delete;
@@ -60,13 +60,13 @@ public:
     // For the query objects.
     Firebird::IAttachment* Anexo();
     Firebird::ITransaction* Transacao();
-    Firebird::ThrowStatusWrapper& Status() { return *status_; }
+    Firebird::ThrowStatusWrapper& Status();
     unsigned Geracao() const { return geracao_; }
     void Registra(Consulta* c) { consultas_.insert(c); }
     void Desregistra(Consulta* c) { consultas_.erase(c); }
     std::string MensagemDoServidor(const std::exception& e) const;
 
-private:
+  private:
     void EncerraTransacao();
 
     std::map<std::string, std::string> parametros_;
@@ -82,7 +82,7 @@ private:
 
 // The data module: owns the connection.
 class TDM {
-public:
+  public:
     Conexao SQLConnPrincipal;
 };
 

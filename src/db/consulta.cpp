@@ -33,9 +33,8 @@ std::string TextoEscalado(std::int64_t valor, int escala) {
         return r;
     }
     const bool negativo = valor < 0;
-    std::string digitos =
-        std::to_string(negativo ? 0ULL - static_cast<unsigned long long>(valor)
-                                : static_cast<unsigned long long>(valor));
+    std::string digitos = std::to_string(negativo ? 0ULL - static_cast<unsigned long long>(valor)
+                                                  : static_cast<unsigned long long>(valor));
     const std::size_t casas = static_cast<std::size_t>(-escala);
     if (digitos.size() <= casas) digitos.insert(0, casas - digitos.size() + 1, '0');
     std::string inteiro = digitos.substr(0, digitos.size() - casas);
@@ -45,7 +44,9 @@ std::string TextoEscalado(std::int64_t valor, int escala) {
     return (negativo && r != "0") ? "-" + r : r;
 }
 
-bool TipoInteiro(unsigned tipo) { return tipo == SQL_SHORT || tipo == SQL_LONG || tipo == SQL_INT64; }
+bool TipoInteiro(unsigned tipo) {
+    return tipo == SQL_SHORT || tipo == SQL_LONG || tipo == SQL_INT64;
+}
 
 std::int64_t LeInteiroBruto(unsigned tipo, const unsigned char* p) {
     switch (tipo) {
@@ -68,7 +69,9 @@ std::string TextoDoBanco(std::string bytes, unsigned charset) {
 
 // --- Campo -------------------------------------------------------------------
 
-bool Campo::Nulo() const { return Le<std::int16_t>(linha_ + coluna_.deslocamentoNulo) != 0; }
+bool Campo::Nulo() const {
+    return Le<std::int16_t>(linha_ + coluna_.deslocamentoNulo) != 0;
+}
 
 std::string Campo::Texto() const {
     if (Nulo()) return {};
@@ -108,7 +111,8 @@ std::string Campo::Texto() const {
         case SQL_BLOB:
             return blob_ ? *blob_ : std::string();
         default:
-            throw ErroBanco(consulta_ + ": a coluna " + coluna_.nome + " tem um tipo não suportado");
+            throw ErroBanco(consulta_ + ": a coluna " + coluna_.nome +
+                            " tem um tipo não suportado");
     }
 }
 
@@ -127,8 +131,7 @@ fiscalis::Moeda Campo::Moeda() const {
 std::int64_t Campo::Inteiro() const {
     if (Nulo()) return 0;
     const unsigned char* p = linha_ + coluna_.deslocamento;
-    if (TipoInteiro(coluna_.tipo) && coluna_.escala == 0)
-        return LeInteiroBruto(coluna_.tipo, p);
+    if (TipoInteiro(coluna_.tipo) && coluna_.escala == 0) return LeInteiroBruto(coluna_.tipo, p);
     if (coluna_.tipo == SQL_TEXT || coluna_.tipo == SQL_VARYING) {
         const std::string t = TiraEspacos(Texto());
         std::int64_t v = 0;
@@ -165,8 +168,7 @@ DataHora Campo::Data() const {
 
 // --- Consulta ----------------------------------------------------------------
 
-Consulta::Consulta(Conexao& conexao, std::string nome)
-    : conexao_(conexao), nome_(std::move(nome)) {
+Consulta::Consulta(Conexao& conexao, std::string nome) : conexao_(conexao), nome_(std::move(nome)) {
     conexao_.Registra(this);
 }
 
@@ -220,8 +222,8 @@ void Consulta::Fecha() {
 void Consulta::Prepara(const std::string& sql) {
     if (comando_ && sqlPreparado_ == sql && geracaoPreparada_ == conexao_.Geracao()) return;
     LiberaRecursos();
-    auto& st = conexao_.Status();
     auto* transacao = conexao_.Transacao();
+    auto& st = conexao_.Status();
     comando_ = conexao_.Anexo()->prepare(&st, transacao, 0, sql.c_str(), 3,
                                          Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     sqlPreparado_ = sql;
@@ -251,7 +253,8 @@ void Consulta::PreparaEntrada(const std::vector<std::string>& parametros) {
     if (parametros.empty()) return;
     auto& st = conexao_.Status();
     unsigned maior = 32;
-    for (const auto& p : parametros) maior = std::max<unsigned>(maior, static_cast<unsigned>(p.size()));
+    for (const auto& p : parametros)
+        maior = std::max<unsigned>(maior, static_cast<unsigned>(p.size()));
     const unsigned n = static_cast<unsigned>(parametros.size());
     if (!entrada_ || entradaCampos_ != n || entradaTamanho_ < maior) {
         if (entrada_) entrada_->release();
@@ -332,10 +335,9 @@ void Consulta::Abre(const std::string& sql, const std::vector<std::string>& para
             const std::int16_t nulo = -1;
             std::memcpy(linha_.data() + c.deslocamentoNulo, &nulo, sizeof nulo);
         }
-        cursor_ = comando_->openCursor(&conexao_.Status(), conexao_.Transacao(),
-                                       parametros.empty() ? nullptr : entrada_,
-                                       parametros.empty() ? nullptr : bufferEntrada_.data(),
-                                       saida_, 0);
+        cursor_ = comando_->openCursor(
+            &conexao_.Status(), conexao_.Transacao(), parametros.empty() ? nullptr : entrada_,
+            parametros.empty() ? nullptr : bufferEntrada_.data(), saida_, 0);
         aberta_ = true;
         if (armazena_) {
             const std::vector<unsigned char> vazia = linha_;

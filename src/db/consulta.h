@@ -22,7 +22,7 @@ namespace fiscalis {
 
 // What the statement says of one of its columns.
 struct DescricaoColuna {
-    std::string nome;  // upper case
+    std::string nome;   // upper case
     unsigned tipo = 0;  // SQL_* without the nullable bit
     int escala = 0;
     unsigned tamanho = 0;
@@ -35,7 +35,7 @@ struct DescricaoColuna {
 
 // One column of the current row. Valid until the query moves or closes.
 class Campo {
-public:
+  public:
     bool Nulo() const;
     // Text as the program shows it: numbers in the shortest form with "," as
     // decimal point, dates dd/mm/yyyy. Null gives "".
@@ -46,7 +46,7 @@ public:
     // Null gives the zero date.
     DataHora Data() const;
 
-private:
+  private:
     friend class Consulta;
     Campo(const DescricaoColuna& c, const unsigned char* linha, const std::string* blob,
           const std::string& consulta)
@@ -58,7 +58,7 @@ private:
 };
 
 class Consulta {
-public:
+  public:
     Consulta(Conexao& conexao, std::string nome);
     ~Consulta();
     Consulta(const Consulta&) = delete;
@@ -97,7 +97,7 @@ public:
     void LiberaCursor();
     void LiberaRecursos();
 
-private:
+  private:
     void Prepara(const std::string& sql);
     void PreparaEntrada(const std::vector<std::string>& parametros);
     bool BuscaLinha();

@@ -55,10 +55,9 @@ std::string FormataCPFCNPJ(std::string_view texto) {
     if (texto.empty()) return {};
     auto trecho = [&](std::size_t inicio, std::size_t tamanho) {
         // Positions beyond the end give nothing; count characters, not bytes.
-        return Esquerda(Direita(texto, ContaCaracteres(texto) > inicio
-                                           ? ContaCaracteres(texto) - inicio
-                                           : 0),
-                        tamanho);
+        return Esquerda(
+            Direita(texto, ContaCaracteres(texto) > inicio ? ContaCaracteres(texto) - inicio : 0),
+            tamanho);
     };
     if (ContaCaracteres(texto) == 14)
         return trecho(0, 2) + "." + trecho(2, 3) + "." + trecho(5, 3) + "/" + trecho(8, 4) + "-" +

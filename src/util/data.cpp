@@ -33,7 +33,9 @@ void CivilDeDias(std::int64_t z, int& ano, int& mes, int& dia) {
 // 30/12/1899 counted from 1970-01-01.
 constexpr std::int64_t kBase = -25569;
 
-bool Bissexto(int a) { return (a % 4 == 0 && a % 100 != 0) || a % 400 == 0; }
+bool Bissexto(int a) {
+    return (a % 4 == 0 && a % 100 != 0) || a % 400 == 0;
+}
 
 std::string Formata(const char* padrao, int a, int b, int c) {
     char buf[32];
@@ -50,17 +52,17 @@ int DiasNoMes(int ano, int mes) {
 }
 
 DataHora DataHora::DeData(int ano, int mes, int dia) {
-    return DataHora(static_cast<std::int32_t>(DiasDesde1970(ano, static_cast<unsigned>(mes),
-                                                            static_cast<unsigned>(dia)) -
-                                              kBase),
-                    0);
+    return DataHora(
+        static_cast<std::int32_t>(
+            DiasDesde1970(ano, static_cast<unsigned>(mes), static_cast<unsigned>(dia)) - kBase),
+        0);
 }
 
 DataHora DataHora::DeDataHora(int ano, int mes, int dia, int hora, int minuto, int segundo,
                               int decimilis) {
     DataHora d = DeData(ano, mes, dia);
-    d.decimilis_ = ((static_cast<std::int64_t>(hora) * 60 + minuto) * 60 + segundo) * 10000 +
-                   decimilis;
+    d.decimilis_ =
+        ((static_cast<std::int64_t>(hora) * 60 + minuto) * 60 + segundo) * 10000 + decimilis;
     return d;
 }
 
@@ -119,7 +121,9 @@ int AnoDaData(DataHora data) {
     return a;
 }
 
-std::string FormataDataSQL(DataHora data) { return data.FormataISO(); }
+std::string FormataDataSQL(DataHora data) {
+    return data.FormataISO();
+}
 
 std::optional<DataHora> LeData(std::string_view t) {
     auto numero = [&](std::size_t pos, std::size_t tam, int& v) {

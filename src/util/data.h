@@ -10,7 +10,7 @@
 namespace fiscalis {
 
 class DataHora {
-public:
+  public:
     static constexpr std::int64_t kDecimilisPorDia = 864000000;  // 1/10000 s
 
     constexpr DataHora() = default;
@@ -44,7 +44,7 @@ public:
 
     constexpr auto operator<=>(const DataHora&) const = default;
 
-private:
+  private:
     constexpr DataHora(std::int32_t d, std::int64_t t) : dias_(d), decimilis_(t) {}
     std::int32_t dias_ = 0;
     std::int64_t decimilis_ = 0;

@@ -23,8 +23,7 @@ void Carrega(CSimpleIniA& ini, const std::filesystem::path& caminho) {
     if (!std::filesystem::exists(caminho, ec)) return;
     const SI_Error r = ini.LoadFile(caminho.c_str());
     if (r < 0)
-        throw ErroArquivo("Não foi possível ler " + caminho.string() + ": " +
-                          std::strerror(errno));
+        throw ErroArquivo("Não foi possível ler " + caminho.string() + ": " + std::strerror(errno));
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 namespace fiscalis {
 
 class ErroArquivo : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class ArquivoIni {
-public:
+  public:
     explicit ArquivoIni(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
 
     const std::filesystem::path& Caminho() const { return caminho_; }
@@ -36,7 +36,7 @@ public:
     void Grava(std::string_view secao,
                const std::vector<std::pair<std::string, std::string>>& valores);
 
-private:
+  private:
     std::filesystem::path caminho_;
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 #include <limits>
+#include <utility>
 
 namespace fiscalis {
 
@@ -132,8 +132,8 @@ Moeda Moeda::DeEscalado(std::int64_t valor, int escala) {
         return Moeda(ParaInt64(v, std::to_string(valor)));
     }
     if (escala > 38) throw ErroConversao("escala fora do limite");
-    return Moeda(ParaInt64(DivideArredondaPar(valor, Potencia10(escala - 4)),
-                           std::to_string(valor)));
+    return Moeda(
+        ParaInt64(DivideArredondaPar(valor, Potencia10(escala - 4)), std::to_string(valor)));
 }
 
 Moeda Moeda::DeTexto(std::string_view texto) {
@@ -194,7 +194,9 @@ Moeda Moeda::operator-(Moeda o) const {
     return Moeda(r);
 }
 
-Moeda Moeda::operator-() const { return Moeda() - *this; }
+Moeda Moeda::operator-() const {
+    return Moeda() - *this;
+}
 
 Moeda MultiplicaDivide(Moeda a, Moeda b, Moeda c) {
     if (c.Decimilesimos() == 0) throw std::domain_error("divisão por zero");
@@ -229,8 +231,12 @@ std::string FormataValor(std::string_view texto, char separador, int decimais) {
     return r;
 }
 
-std::string FormataValor(Moeda valor) { return FormataValor(valor.Texto(), ',', 2); }
+std::string FormataValor(Moeda valor) {
+    return FormataValor(valor.Texto(), ',', 2);
+}
 
-std::string FormataQuatroDecimais(Moeda valor) { return FormataValor(valor.Texto(), ',', 4); }
+std::string FormataQuatroDecimais(Moeda valor) {
+    return FormataValor(valor.Texto(), ',', 4);
+}
 
 }  // namespace fiscalis

@@ -12,12 +12,12 @@ namespace fiscalis {
 
 // A text that is not a number, or a value out of range.
 class ErroConversao : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Moeda {
-public:
+  public:
     static constexpr std::int64_t kEscala = 10000;
 
     constexpr Moeda() = default;
@@ -47,7 +47,7 @@ public:
     Moeda& operator+=(Moeda o) { return *this = *this + o; }
     Moeda& operator-=(Moeda o) { return *this = *this - o; }
 
-private:
+  private:
     constexpr explicit Moeda(std::int64_t v) : valor_(v) {}
     std::int64_t valor_ = 0;
 };
@@ -58,7 +58,9 @@ Moeda MultiplicaDivide(Moeda a, Moeda b, Moeda c);
 inline Moeda Multiplica(Moeda a, Moeda b) {
     return MultiplicaDivide(a, b, Moeda::DeInteiro(1));
 }
-inline Moeda Divide(Moeda a, Moeda b) { return MultiplicaDivide(a, Moeda::DeInteiro(1), b); }
+inline Moeda Divide(Moeda a, Moeda b) {
+    return MultiplicaDivide(a, Moeda::DeInteiro(1), b);
+}
 
 // A number written as text, rounded half away from zero to `decimais` places,
 // with `separador` before the decimals, no grouping and no sign on a value that

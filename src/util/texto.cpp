@@ -4,7 +4,9 @@ namespace fiscalis {
 
 namespace {
 
-bool ContinuacaoUtf8(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool ContinuacaoUtf8(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Byte offset of the character at index `indice` (or the text's size).
 std::size_t DeslocamentoDoCaractere(std::string_view texto, std::size_t indice) {

@@ -13,7 +13,7 @@ namespace {
 // One iconv descriptor per thread and direction; opening one is costly and the
 // file output converts every line.
 class Conversor {
-public:
+  public:
     Conversor(const char* para, const char* de) : cd_(iconv_open(para, de)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error(std::string("iconv não converte ") + de + " para " + para);
@@ -38,7 +38,7 @@ public:
         return entrada.size() - inLeft;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 

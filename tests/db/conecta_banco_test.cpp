@@ -1,0 +1,114 @@
+#include "db/conecta_banco.h"
+
+#include <gtest/gtest.h>
+
+#include "db/cliente_firebird.h"
+#include "db/senha.h"
+#include "pasta_temporaria.h"
+#include "util/ini.h"
+
+namespace fiscalis {
+namespace {
+
+using Situacao = ResultadoConectaBanco::Situacao;
+using teste::GravaArquivo;
+using teste::PastaTemporaria;
+
+ResultadoConectaBanco Conecta(Conexao& c, const PastaTemporaria& pasta) {
+    return ConectaBanco(c, kUsuarioERP, kSenhaPadraoERP, pasta.Caminho());
+}
+
+TEST(ConectaBanco, SemBibliotecaClienteEncerra) {
+    PastaTemporaria pasta;
+    ClienteFirebird::DefineBiblioteca("libfbclient-ausente.so.2");
+    Conexao c;
+    const auto r = Conecta(c, pasta);
+    ClienteFirebird::DefineBiblioteca(ClienteFirebird::kBiblioteca);
+    EXPECT_EQ(r.situacao, Situacao::Encerrar);
+    EXPECT_EQ(r.mensagem,
+              "Arquivo não encontrado: " + (pasta / "libfbclient-ausente.so.2").string() +
+                  "\nEntre em contato com o suporte técnico.");
+}
+
+TEST(ConectaBanco, BibliotecaAoLadoDoExecutavelVemPrimeiro) {
+    PastaTemporaria pasta;
+    GravaArquivo(pasta / ClienteFirebird::kBiblioteca, "");
+    EXPECT_EQ(ClienteFirebird::Localiza(pasta.Caminho()),
+              (pasta / ClienteFirebird::kBiblioteca).string());
+}
+
+TEST(ConectaBanco, SemLumarIniNemLumarFdbEncerra) {
+    PastaTemporaria pasta;
+    Conexao c;
+    const auto r = Conecta(c, pasta);
+    EXPECT_EQ(r.situacao, Situacao::Encerrar);
+    EXPECT_EQ(r.mensagem,
+              "Arquivo não encontrado na pasta do sistema: " + (pasta / "lumar.ini").string() +
+                  "\nEntre em contato com o suporte técnico.");
+}
+
+TEST(ConectaBanco, ComLumarFdbCriaOLumarIniEPedeOCaminho) {
+    PastaTemporaria pasta;
+    GravaArquivo(pasta / "lumar.fdb", "");
+    const std::string esperada =
+        "Caminho do banco de dados não encontrado no arquivo " + (pasta / "lumar.ini").string() +
+        "\nEntre em contato com o suporte técnico.\n\nSessão: FB Chave: DATABASE";
+    for (int vez = 0; vez < 2; ++vez) {  // the next start says the same
+        Conexao c;
+        const auto r = Conecta(c, pasta);
+        EXPECT_EQ(r.situacao, Situacao::Encerrar);
+        EXPECT_EQ(r.mensagem, esperada);
+    }
+    EXPECT_EQ(teste::LeArquivo(pasta / "lumar.ini"), "[FB]\nDatabase=\n");
+}
+
+TEST(ConectaBanco, LumarIniQueNaoPodeSerGravado) {
+    PastaTemporaria pasta;
+    GravaArquivo(pasta / "lumar.fdb", "");
+    std::filesystem::create_directory(pasta / "lumar.ini");  // no write can succeed there
+    Conexao c;
+    const auto r = Conecta(c, pasta);
+    EXPECT_EQ(r.situacao, Situacao::FalhaGravacao);
+    EXPECT_EQ(r.mensagem, "Não foi possível gravar o parâmetro");
+    EXPECT_FALSE(r.detalhe.empty());
+}
+
+TEST(ConectaBanco, SemChaveDatabaseEncerraNomeandoSecaoEChave) {
+    PastaTemporaria pasta;
+    GravaArquivo(pasta / "lumar.ini", "[FB]\nOUTRA=1\n");
+    Conexao c;
+    const auto r = Conecta(c, pasta);
+    EXPECT_EQ(r.situacao, Situacao::Encerrar);
+    EXPECT_NE(r.mensagem.find("\n\nSessão: FB Chave: DATABASE"), std::string::npos);
+}
+
+TEST(ConectaBanco, ConfiguraAConexaoSemAbrir) {
+    struct Caso {
+        std::string passwords;
+        std::string senha;
+    };
+    const Caso casos[] = {
+        {"", "c95e7780"},  // key missing: the fixed password
+        {EmbaralhaSenha("Segredo-ção"), "Segredo-ção"},
+        {"xyz12", "c95e7780"},  // not digits: empty, so the fixed one
+    };
+    for (const auto& caso : casos) {
+        PastaTemporaria pasta;
+        std::string ini = "[fb]\ndatabase=servidor:/dados/LUMAR.FDB\n";
+        if (!caso.passwords.empty()) ini += "PASSWORDS=" + caso.passwords + "\n";
+        GravaArquivo(pasta / "lumar.ini", ini);
+        Conexao c;
+        const auto r = Conecta(c, pasta);
+        EXPECT_TRUE(r.Configurada()) << r.mensagem;
+        EXPECT_EQ(c.Parametro("Database"), "servidor:/dados/LUMAR.FDB");
+        EXPECT_EQ(c.Parametro("Password"), caso.senha);
+        EXPECT_EQ(c.Parametro("User_Name"), "SUPERVISOR");
+        EXPECT_EQ(c.Parametro("RoleName"), "RDB$ADMIN");
+        EXPECT_EQ(c.Parametro("SQLDialect"), "3");
+        EXPECT_EQ(c.Parametro("DriverID"), "FB");
+        EXPECT_FALSE(c.Conectada());
+    }
+}
+
+}  // namespace
+}  // namespace fiscalis
