@@ -1,0 +1,86 @@
+#include "sef/geracao.h"
+
+#include "sef/bloco0.h"
+#include "sef/bloco9.h"
+#include "sef/contexto.h"
+#include "sef/saida.h"
+
+namespace fiscalis {
+
+namespace {
+
+// Ends the run's snapshot however the run ends.
+class Instantaneo {
+  public:
+    explicit Instantaneo(Conexao& c) : c_(c) { c_.IniciaInstantaneo(); }
+    ~Instantaneo() {
+        try {
+            c_.EncerraInstantaneo();
+        } catch (...) {
+        }
+    }
+
+  private:
+    Conexao& c_;
+};
+
+void Escreve(ContextoGeracao& ctx) {
+    const auto& d = Descricao(ctx.p.tipo);
+    Bloco0 bloco0(ctx);
+    bloco0.pBlocoZero(d.tag);
+    // The kind's own block (C, E or H) goes here.
+    Bloco9(ctx).pBloco9();
+}
+
+void Resume(const ContextoGeracao& ctx, ResultadoGeracao& r) {
+    for (const auto& [codigo, contador] : TabelaContadores())
+        if (const int n = ctx.qt.*contador; n > 0) r.linhasPorRegistro.emplace_back(codigo, n);
+    r.linhasPorRegistro.emplace_back("9900", ctx.qt.iQt_9900);
+    r.linhasPorRegistro.emplace_back("9990", 1);
+    r.linhasPorRegistro.emplace_back("9999", 1);
+    r.totalLinhas = static_cast<int>(ctx.fArquivo.Linhas());
+}
+
+}  // namespace
+
+ResultadoGeracao GeraArquivo(Conexao& conexao, const Parametros& parametros,
+                             const std::filesystem::path& destino,
+                             ObservadorProgresso* observador) {
+    ResultadoGeracao r;
+    r.arquivo = destino;
+    if (IndicadorInventarioInvalido(parametros)) {
+        r.erro = kMensagemIndicadorInventario;
+        return r;
+    }
+    conexao.TomaProblemas();
+    try {
+        // A database that cannot be reached writes no file at all.
+        conexao.Conecta();
+        ArquivoSaida saida(destino);
+        ContextoGeracao ctx(conexao, parametros, saida, observador);
+        try {
+            Instantaneo instantaneo(conexao);
+            Escreve(ctx);
+            saida.Conclui();
+            r.gerado = true;
+        } catch (...) {
+            r.bErros = ctx.bErros;
+            r.sErros = ctx.sErros;
+            r.problemas = ctx.TomaProblemas();
+            throw;
+        }
+        Resume(ctx, r);
+        r.bErros = ctx.bErros;
+        r.sErros = ctx.sErros;
+        r.problemas = ctx.TomaProblemas();
+    } catch (const RunCancelada& e) {
+        r.cancelado = true;
+        r.erro = e.what();
+    } catch (const std::exception& e) {
+        r.erro = e.what();
+    }
+    for (auto& p : conexao.TomaProblemas()) r.problemas.push_back(std::move(p));
+    return r;
+}
+
+}  // namespace fiscalis
