@@ -1,0 +1,74 @@
+#include "geracao_teste.h"
+
+#include "util/win1252.h"
+
+namespace fiscalis::teste {
+
+std::vector<std::string> Campos(const std::string& linha) {
+    std::vector<std::string> r;
+    std::size_t inicio = 1;
+    while (inicio < linha.size()) {
+        const auto fim = linha.find('|', inicio);
+        if (fim == std::string::npos) break;
+        r.push_back(linha.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+    }
+    return r;
+}
+
+std::vector<std::string> LinhasDoArquivo(const std::filesystem::path& arquivo) {
+    const std::string bytes = LeArquivo(arquivo);
+    std::vector<std::string> r;
+    std::size_t inicio = 0;
+    while (inicio < bytes.size()) {
+        auto fim = bytes.find("\r\n", inicio);
+        if (fim == std::string::npos) fim = bytes.size();
+        r.push_back(DeWin1252(bytes.substr(inicio, fim - inicio)));
+        inicio = fim + 2;
+    }
+    return r;
+}
+
+std::vector<std::string> LinhasDe(const std::vector<std::string>& linhas, const std::string& reg) {
+    std::vector<std::string> r;
+    for (const auto& l : linhas)
+        if (l.rfind("|" + reg + "|", 0) == 0) r.push_back(l);
+    return r;
+}
+
+GeracaoTeste::GeracaoTeste() {
+    banco.Configura(conexao);
+}
+
+void GeracaoTeste::InsereEmitente(const std::string& cnpj) {
+    banco.Executa(
+        "insert into TB_CIDADE_SIS values (2611606, 'Recife', 'PE');"
+        "insert into TB_EMITENTE values (1, 'Mercadinho Boa Vista Ltda', '" +
+        cnpj +
+        "', '0321418-40', '12.345-6', 2611606, 'Boa Vista', 'Maria José', '50050-000', 'Rua', "
+        "'da Aurora', '100', 'Loja 2', 'Boa Vista', '81', '3222-1111', '81', '3222-1112', "
+        "'contato@boavista.com.br')");
+}
+
+Parametros GeracaoTeste::Base(TipoArquivo tipo) const {
+    Parametros p;
+    p.tipo = tipo;
+    p.dtpInicial = tipo == TipoArquivo::Inventario ? DataHora::DeData(2023, 12, 31)
+                                                   : DataHora::DeData(2024, 1, 1);
+    p.dtpFinal = DataHora::DeData(2024, 1, 31);
+    p.edtResponsavel = "Fulano de Tal";
+    p.medtCPF = "529.982.247-25";
+    p.cbxCod_Assinante = "900 - Contador";
+    p.sAtual = pasta.Caminho();
+    return p;
+}
+
+ResultadoGeracao GeracaoTeste::Gera(const Parametros& p, const std::string& nome) {
+    return GeraArquivo(conexao, p, pasta / nome);
+}
+
+std::vector<std::string> GeracaoTeste::Linhas(const std::string& nome) const {
+    return LinhasDoArquivo(pasta / nome);
+}
+
+}  // namespace fiscalis::teste

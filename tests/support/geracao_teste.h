@@ -1,0 +1,41 @@
+// A test database with a declarant, a connection to it and a folder for the
+// output and SEF.INI: what the run tests share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "banco_teste.h"
+#include "db/conexao.h"
+#include "sef/geracao.h"
+#include "sef/parametros.h"
+
+namespace fiscalis::teste {
+
+// Fields of a record line, without the leading and trailing bars:
+// "|0001|0|" gives {"0001", "0"}.
+std::vector<std::string> Campos(const std::string& linha);
+
+// The file's lines, decoded from Windows-1252, without their CR LF.
+std::vector<std::string> LinhasDoArquivo(const std::filesystem::path& arquivo);
+
+// The lines of one record type.
+std::vector<std::string> LinhasDe(const std::vector<std::string>& linhas, const std::string& reg);
+
+class GeracaoTeste {
+  public:
+    GeracaoTeste();
+
+    // The declarant of V_EMITENTE (CNPJ 11.222.333/0001-81 in Recife, PE).
+    void InsereEmitente(const std::string& cnpj = "11.222.333/0001-81");
+
+    Parametros Base(TipoArquivo tipo) const;
+    ResultadoGeracao Gera(const Parametros& p, const std::string& nome = "saida.txt");
+    std::vector<std::string> Linhas(const std::string& nome = "saida.txt") const;
+
+    BancoTeste banco;
+    Conexao conexao;
+    PastaTemporaria pasta;
+};
+
+}  // namespace fiscalis::teste

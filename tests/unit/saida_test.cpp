@@ -1,0 +1,105 @@
+#include "sef/saida.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "pasta_temporaria.h"
+#include "sef/bloco9.h"
+#include "sef/contexto.h"
+
+namespace fiscalis {
+namespace {
+
+using teste::LeArquivo;
+using teste::PastaTemporaria;
+
+std::size_t Arquivos(const PastaTemporaria& pasta) {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(pasta.Caminho()), {}));
+}
+
+TEST(ArquivoSaida, LinhaEmWin1252ComValoresSaneados) {
+    PastaTemporaria pasta;
+    {
+        ArquivoSaida s(pasta / "a.txt");
+        s.Linha("0150", {"Jo\u00e3o ₽", "a|b", "c\r\nd", ""});
+        s.Linha("9999", std::vector<std::string>{"2"});
+        EXPECT_FALSE(std::filesystem::exists(pasta / "a.txt"));  // not before it is complete
+        s.Conclui();
+    }
+    EXPECT_EQ(LeArquivo(pasta / "a.txt"), "|0150|Jo\xE3o ?|a b|c  d||\r\n|9999|2|\r\n");
+    EXPECT_EQ(Arquivos(pasta), 1u);
+}
+
+TEST(ArquivoSaida, SemConcluirNaoDeixaNadaEGuardaOAnterior) {
+    PastaTemporaria pasta;
+    teste::GravaArquivo(pasta / "a.txt", "anterior");
+    {
+        ArquivoSaida s(pasta / "a.txt");
+        for (int i = 0; i < 100000; ++i) s.Linha("C600", {"x"});  // past the buffer
+    }
+    EXPECT_EQ(LeArquivo(pasta / "a.txt"), "anterior");
+    EXPECT_EQ(Arquivos(pasta), 1u);
+}
+
+// A file size limit stands in for a full device: write() fails with EFBIG.
+void GravaAlemDoLimite(const PastaTemporaria& pasta) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limite{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limite);
+    bool falhou = false;
+    try {
+        ArquivoSaida s(pasta / "a.txt");
+        for (int i = 0; i < 100000; ++i) s.Linha("C600", {"x"});
+        s.Conclui();
+    } catch (const ErroSaida& e) {
+        falhou = std::string(e.what()).find("a.txt") != std::string::npos;
+    }
+    std::exit(falhou && Arquivos(pasta) == 0 ? 0 : 1);
+}
+
+TEST(ArquivoSaida, GravacaoQueFalhaNaoDeixaNada) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PastaTemporaria pasta;
+    EXPECT_EXIT(GravaAlemDoLimite(pasta), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Bloco9, OrdemDasContagensE0470Antes0450) {
+    PastaTemporaria pasta;
+    Conexao conexao;  // block 9 reads no database
+    ArquivoSaida saida(pasta / "b.txt");
+    ContextoGeracao ctx(conexao, Parametros{}, saida, nullptr);
+    ctx.qt.iQt_0000 = ctx.qt.iQt_0001 = ctx.qt.iQt_0005 = ctx.qt.iQt_0030 = ctx.qt.iQt_0100 = 1;
+    ctx.qt.iQt_0450 = 2;
+    ctx.qt.iQt_0470 = 3;
+    ctx.qt.iQt_0990 = 1;
+    ctx.qt.iQt_C020 = 4;
+    ctx.qt.iQt_Bloco0 = 10;
+    ctx.qt.iQt_BlocoC = 5;
+    Bloco9(ctx).pBloco9();
+    saida.Conclui();
+    EXPECT_EQ(LeArquivo(pasta / "b.txt"),
+              "|9001|0|\r\n|9900|0000|1|\r\n|9900|0001|1|\r\n|9900|0005|1|\r\n|9900|0030|1|\r\n"
+              "|9900|0100|1|\r\n|9900|0470|3|\r\n|9900|0450|2|\r\n|9900|0990|1|\r\n"
+              "|9900|C020|4|\r\n|9900|9001|1|\r\n|9900|9900|13|\r\n|9900|9990|1|\r\n"
+              "|9900|9999|1|\r\n|9990|16|\r\n|9999|31|\r\n");
+}
+
+TEST(BarraProgresso, PosicaoSempreDentroDoMaximo) {
+    BarraProgresso g;
+    g.DefineMaximo(5);
+    g.DefinePosicao(7);
+    EXPECT_EQ(g.Posicao(), 5);
+    g.DefineMaximo(3);
+    EXPECT_EQ(g.Posicao(), 3);
+    g.DefinePosicao(-1);
+    EXPECT_EQ(g.Posicao(), 0);
+    g.DefineMaximo(0);
+    g.Avanca();
+    EXPECT_EQ(g.Posicao(), 0);
+}
+
+}  // namespace
+}  // namespace fiscalis
