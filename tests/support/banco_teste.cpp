@@ -48,6 +48,10 @@ std::filesystem::path ModeloERP() {
 
 BancoTeste::BancoTeste() : arquivo_(pasta_ / "erp.fdb") {
     std::filesystem::copy_file(ModeloERP(), arquivo_);
+}
+
+void BancoTeste::Abre() {
+    if (anexo_) return;
     auto& cliente = ClienteFirebird::Instancia();
     Status st;
     auto* dpb = cliente.Util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
@@ -63,7 +67,7 @@ BancoTeste::BancoTeste() : arquivo_(pasta_ / "erp.fdb") {
     dpb->dispose();
 }
 
-BancoTeste::~BancoTeste() {
+void BancoTeste::Fecha() {
     if (!anexo_) return;
     Status st;
     try {
@@ -71,9 +75,15 @@ BancoTeste::~BancoTeste() {
     } catch (...) {
         anexo_->release();
     }
+    anexo_ = nullptr;
+}
+
+BancoTeste::~BancoTeste() {
+    Fecha();
 }
 
 void BancoTeste::ExecutaUm(const std::string& sql) {
+    Abre();
     Status st;
     Firebird::ITransaction* tr = anexo_->startTransaction(&st, 0, nullptr);
     try {

@@ -38,10 +38,15 @@ class BancoTeste {
     void Executa(const std::string& sql);
     void ExecutaArquivo(const std::filesystem::path& arquivo);
 
+    // Lets another process open the file: the embedded engine holds it
+    // exclusively while attached. The next Executa attaches again.
+    void Fecha();
+
     // Sets the connection's parameters as ConectaBanco would for this file.
     void Configura(Conexao& conexao) const;
 
   private:
+    void Abre();
     void ExecutaUm(const std::string& sql);
     PastaTemporaria pasta_;
     std::filesystem::path arquivo_;

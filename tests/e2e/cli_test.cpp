@@ -1,0 +1,115 @@
+// fiscalis-cli end to end: the options, the wizard's checks, SEF.INI's
+// defaults, the exit codes and `verificar`, on a real database.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "geracao_teste.h"
+
+namespace fiscalis {
+namespace {
+
+struct Saida {
+    int codigo;
+    std::string texto;  // stdout and stderr
+};
+
+Saida Roda(const std::string& argumentos, const std::filesystem::path& pasta) {
+    const std::string comando =
+        "cd '" + pasta.string() + "' && '" FISCALIS_CLI "' " + argumentos + " 2>&1";
+    FILE* p = popen(comando.c_str(), "r");
+    std::string texto;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) texto.append(buf, n);
+    const int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, texto};
+}
+
+class Cli : public ::testing::Test, public teste::GeracaoTeste {
+  protected:
+    Cli() { banco.ExecutaArquivo(teste::Fonte() / "tests" / "data" / "amostra.sql"); }
+    Saida Gerar(const std::string& argumentos) {
+        banco.Fecha();  // fiscalis-cli opens the file with its own embedded engine
+        return Roda("gerar --quieto --banco '" + banco.Arquivo().string() + "' " + argumentos,
+                    pasta.Caminho());
+    }
+};
+
+TEST_F(Cli, GeraEVerifica) {
+    const auto r = Gerar(
+        "--tipo lfpd05 --inicio 01/01/2024 --fim 31/01/2024 --cpf 52998224725 "
+        "--responsavel 'Fulano' --assinante 900 --saida lfpd05");
+    EXPECT_EQ(r.codigo, 0) << r.texto;
+    EXPECT_NE(r.texto.find("Arquivo gerado com sucesso."), std::string::npos) << r.texto;
+    ASSERT_TRUE(std::filesystem::exists(pasta / "lfpd05.txt"));  // ".txt" added
+    const auto linhas = Linhas("lfpd05.txt");
+    EXPECT_EQ(teste::LinhasDe(linhas, "0005").at(0).rfind("|0005|Fulano|900|52998224725|", 0), 0u);
+    const auto v = Roda("verificar lfpd05.txt", pasta.Caminho());
+    EXPECT_EQ(v.codigo, 0) << v.texto;
+    EXPECT_NE(v.texto.find("estrutura correta"), std::string::npos);
+}
+
+TEST_F(Cli, PadroesDoSEFINI) {
+    std::filesystem::create_directory(pasta / "saida");
+    teste::GravaArquivo(pasta / "SEF.INI",
+                        "[CONF]\r\nRESP=Jos\xE9 Respons\xE1vel\r\n"
+                        "CPF=529.982.247-25\r\nCOD_ASS=14\r\nIPI=0\r\n"
+                        "LOCAL=" +
+                            (pasta / "saida").string() + "\r\n");
+    const auto r = Gerar("--tipo lfpd01 --inicio 01/01/2024 --fim 31/01/2024");
+    EXPECT_EQ(r.codigo, 0) << r.texto;
+    const auto linhas = teste::LinhasDoArquivo(pasta / "saida" / "LFPD 01 - eDoc Extrato.txt");
+    EXPECT_EQ(teste::LinhasDe(linhas, "0005").at(0).rfind("|0005|José Responsável|900|", 0), 0u);
+    EXPECT_EQ(teste::Campos(teste::LinhasDe(linhas, "0030").at(0))[16], "0");  // IPI "0 - Sim"
+}
+
+TEST_F(Cli, ChecagensDoAssistente) {
+    struct Caso {
+        std::string argumentos;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"--tipo lfpd05 --cpf 52998224724", "CPF inválido!"},
+        {"--tipo lfpd05", "CPF inválido!"},  // no CPF at all
+        {"--tipo lfpd12 --cpf 52998224725 --data 31/12/2023 --indicador 2",
+         "Quando o indicador da data do inventário for 2 ou 3 a data do inventário deve ser "
+         "diferente de 31/12."},
+        {"--tipo lfpd13 --cpf 52998224725", "Tipo de arquivo desconhecido"},
+        {"--tipo lfpd05 --cpf 52998224725 --inicio 31/02/2024", "Data inválida"},
+    };
+    for (const auto& c : casos) {
+        const auto r = Gerar(c.argumentos + " --saida x.txt");
+        EXPECT_EQ(r.codigo, 2) << c.argumentos;
+        EXPECT_NE(r.texto.find(c.mensagem), std::string::npos) << r.texto;
+        EXPECT_FALSE(std::filesystem::exists(pasta / "x.txt"));
+    }
+}
+
+TEST_F(Cli, ArquivoComProblemasSaiCom1ESemArquivoCom2) {
+    banco.Executa("drop view V_EMITENTE");
+    const auto r = Gerar(
+        "--tipo lfpd05 --inicio 01/01/2024 --fim 31/01/2024 --cpf 52998224725 "
+        "--saida a.txt");
+    EXPECT_EQ(r.codigo, 1) << r.texto;
+    EXPECT_NE(r.texto.find("COM PROBLEMAS"), std::string::npos);
+    EXPECT_NE(r.texto.find("0000, 0005"), std::string::npos);
+    EXPECT_NE(r.texto.find("V_EMITENTE"), std::string::npos);
+    EXPECT_EQ(r.texto.find("sucesso"), std::string::npos);
+
+    const auto inv = Gerar("--tipo lfpd12 --data 30/06/2024 --cpf 52998224725 --saida b.txt");
+    EXPECT_EQ(inv.codigo, 2) << inv.texto;
+    EXPECT_NE(inv.texto.find("Arquivo não gerado"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(pasta / "b.txt"));
+}
+
+TEST_F(Cli, VerificarApontaALinha) {
+    teste::GravaArquivo(pasta / "ruim.txt", "|0000|LFPD|\r\n|9999|1|\r\n");
+    const auto r = Roda("verificar ruim.txt", pasta.Caminho());
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.texto.find("ruim.txt:1: registro 0000 com 1 campos"), std::string::npos) << r.texto;
+    EXPECT_EQ(Roda("verificar nao-existe.txt", pasta.Caminho()).codigo, 2);
+}
+
+}  // namespace
+}  // namespace fiscalis
