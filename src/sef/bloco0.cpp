@@ -14,7 +14,12 @@ constexpr const char* kSQLEmitente =
 
 }  // namespace
 
-Bloco0::Bloco0(ContextoGeracao& ctx) : ctx_(ctx), QRYEMITENTE(ctx.conexao, "QRYEMITENTE") {}
+Bloco0::Bloco0(ContextoGeracao& ctx)
+    : ctx_(ctx),
+      QRYEMITENTE(ctx.conexao, "QRYEMITENTE"),
+      participantes_(ctx),
+      itens_(ctx),
+      naturezas_(ctx) {}
 
 void Bloco0::pBlocoZero(const std::string& sArq) {
     const auto& d = Descricao(ctx_.p.tipo);
@@ -23,7 +28,15 @@ void Bloco0::pBlocoZero(const std::string& sArq) {
     pRegistro0005();
     pRegistro0030(d.indicadorArquivo);
     pRegistro0100();
-    if (sArq == "INV") pRegistro0150Declarante();
+    if (sArq == "INV")
+        pRegistro0150Declarante();
+    else
+        participantes_.pRegistro0150();
+    if (sArq != "SEF") itens_.pRegistro0200();
+    if (sArq != "INV") {
+        naturezas_.pRegistro0400();
+        naturezas_.pRegistro0450();
+    }
     pRegistro0990();
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "db/consulta.h"
+#include "sef/block0/itens.h"
+#include "sef/block0/naturezas.h"
+#include "sef/block0/participantes.h"
 #include "sef/contexto.h"
 
 namespace fiscalis {
@@ -28,6 +31,9 @@ class Bloco0 {
   private:
     ContextoGeracao& ctx_;
     Consulta QRYEMITENTE;
+    Participantes participantes_;
+    Itens itens_;
+    Naturezas naturezas_;
 };
 
 }  // namespace fiscalis

@@ -95,8 +95,10 @@ class ContextoGeracao {
     // Everything that went wrong, in order: failed statements and writers.
     std::vector<Problema> TomaProblemas();
 
-    // Values passed between block 0's writers.
+    // Values passed between writers: block 0's declarant, and the number of
+    // inventory rows that block 0 found, which sizes block H's gauge.
     std::string sCNPJ, sCPF, sIE;
+    int iTotalRegInv = 0;
 
   private:
     void RecolheProblemasDaConexao();

@@ -1,5 +1,6 @@
 #include "sef/geracao.h"
 
+#include "sef/blockh/bloco_h.h"
 #include "sef/bloco0.h"
 #include "sef/bloco9.h"
 #include "sef/contexto.h"
@@ -28,7 +29,14 @@ void Escreve(ContextoGeracao& ctx) {
     const auto& d = Descricao(ctx.p.tipo);
     Bloco0 bloco0(ctx);
     bloco0.pBlocoZero(d.tag);
-    // The kind's own block (C, E or H) goes here.
+    switch (ctx.p.tipo) {
+        case TipoArquivo::EDoc:
+        case TipoArquivo::SEF:
+            break;  // blocks C and E go here
+        case TipoArquivo::Inventario:
+            BlocoH(ctx).pBlocoH();
+            break;
+    }
     Bloco9(ctx).pBloco9();
 }
 

@@ -1,0 +1,94 @@
+#include "sef/block0/naturezas.h"
+
+#include "sef/block0/cfop.h"
+#include "util/texto.h"
+
+namespace fiscalis {
+
+namespace {
+
+// Run once per document: prepared once, the document's identifier a parameter.
+constexpr const char* kSQL0470 =
+    "select tif.fabricacao, tif.caixa, tcu.coo, tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total, "
+    "sum(tci.vlr_icm) as VLR_ICMS from tb_cupom_nfvenda tcuv inner join tb_cupom tcu on "
+    "tcuv.id_cupom = tcu.id_cupom inner join tb_nfvenda tnv on tnv.id_nfvenda = tcuv.id_nfvenda "
+    "inner join tb_ifs tif on tif.id_ifs = tcu.id_ifs inner join tb_reducaoz trz on trz.id_ifs = "
+    "tif.id_ifs inner join tb_cupom_item tci on tcu.id_cupom = tci.id_cupom where "
+    "tnv.id_nfvenda||'V' = ? and trz.dt_movto = tcu.dt_cupom group by tif.fabricacao, "
+    "tif.caixa, tcu.coo, tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total ";
+
+}  // namespace
+
+void Naturezas::pRegistro0400() {
+    const bool ok = ctx_.Protegido("0400", [&] {
+        auto& q = QRYREG0400;
+        AbreConsulta(q,
+                     "select COD_NAT, DESCR_NAT, COD_MOD, CFOP from V_SEF_0400 where DATA "
+                     "between " +
+                         ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " +
+                         ctx_.DataLiteral(ctx_.p.dtpFinal) +
+                         " and COD_NAT <> 0 and ((COD_MOD <> '28') and (COD_MOD <> '29') and "
+                         "(COD_MOD <> '65')) group by COD_NAT, DESCR_NAT, COD_MOD, CFOP order "
+                         "by COD_NAT");
+        // One line per nature, from the first of its rows.
+        while (!q.Fim()) {
+            const std::string natureza = q.Coluna("COD_NAT").Texto();
+            ctx_.Registro(ctx_.qt.iQt_0400, "0400",
+                          {Direita("000" + natureza, 3), q.Coluna("DESCR_NAT").Texto(),
+                           ClassificaCFOP(q.Coluna("CFOP").Texto())});
+            do q.Proximo();
+            while (!q.Fim() && q.Coluna("COD_NAT").Texto() == natureza);
+        }
+    });
+    if (!ok) ctx_.AcrescentaErro("0400");
+}
+
+void Naturezas::pRegistro0450() {
+    const bool ok = ctx_.Protegido("0450", [&] {
+        auto& q = QRYREG0450;
+        const std::string filtro = "where DATA between " + ctx_.DataLiteral(ctx_.p.dtpInicial) +
+                                   " and " + ctx_.DataLiteral(ctx_.p.dtpFinal) +
+                                   " and COD_MODELO <> '65' ";
+        AbreConsulta(q, "select count(COD_INF) as QTD from V_EFD_0450 " + filtro);
+        ctx_.IniciaEtapa("Concluindo geração das tabelas do contribuinte...",
+                         static_cast<int>(q.Coluna("QTD").Inteiro()));
+        AbreConsulta(q, "select C_V, ID_NOTA, COD_INF, DESCR_CMPL from V_EFD_0450 " + filtro +
+                            "order by ID_NOTA, COD_INF ");
+        while (!q.Fim()) {
+            // One document: its notes joined, under the code of its first note.
+            const std::string nota = q.Coluna("ID_NOTA").Texto();
+            const std::string codigo =
+                q.Coluna("C_V").Texto() +
+                Direita("00000" + SomenteNumeros(q.Coluna("COD_INF").Texto()), 4);
+            std::string texto;
+            while (!q.Fim() && q.Coluna("ID_NOTA").Texto() == nota) {
+                texto += q.Coluna("DESCR_CMPL").Texto() + " ";
+                q.Proximo();
+                ctx_.GaugeProgresso.Avanca();
+            }
+            texto = Esquerda(Substitui(texto, "|", " "), 255);
+            if (ContaCaracteres(texto) >= 10)
+                ctx_.Registro(ctx_.qt.iQt_0450, "0450", {codigo, TiraEspacos(texto)});
+            pRegistro0470(nota);
+        }
+        ctx_.GaugeProgresso.Avanca();
+    });
+    if (!ok) ctx_.AcrescentaErro("0450");
+}
+
+void Naturezas::pRegistro0470(const std::string& sID_Nota) {
+    auto& q = QRYREG0470;
+    AbreConsulta(q, kSQL0470, {sID_Nota});
+    for (; !q.Fim(); q.Proximo()) {
+        const Moeda icms = q.Coluna("VLR_ICMS").Moeda();
+        ctx_.Registro(ctx_.qt.iQt_0470, "0470",
+                      {"2D", q.Coluna("CAIXA").Texto(), q.Coluna("FABRICACAO").Texto(),
+                       q.Coluna("CRO").Texto(), q.Coluna("CRZ").Texto(), q.Coluna("COO").Texto(),
+                       q.Coluna("DT_CUPOM").Data().FormataDDMMAAAA(),
+                       FormataValor(q.Coluna("VLR_TOTAL").Moeda()),
+                       FormataValor(icms < Moeda() ? -icms : Moeda()),
+                       FormataValor(icms < Moeda() ? Moeda() : icms)});
+    }
+}
+
+}  // namespace fiscalis

@@ -1,0 +1,56 @@
+#include "sef/block0/participantes.h"
+
+#include "util/texto.h"
+
+namespace fiscalis {
+
+namespace {
+
+const std::string kModelos =
+    "where ((MODELO = '1') or (MODELO = '4') or (MODELO = '8') or (MODELO = '55') or "
+    "(MODELO = '57')) and DATA between ";
+
+}  // namespace
+
+void Participantes::pRegistro0150() {
+    const bool ok = ctx_.Protegido("0150", [&] {
+        auto& q = QRYREG0150;
+        const std::string periodo =
+            ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " + ctx_.DataLiteral(ctx_.p.dtpFinal) + " ";
+        AbreConsulta(q, "select count(distinct COD_PARTICIPANTE) as QTD from V_SEF_0150 " +
+                            kModelos + periodo);
+        const auto qtd = q.Coluna("QTD").Inteiro();
+        ctx_.IniciaEtapa("Gerando dados dos participantes...", static_cast<int>(qtd));
+        if (qtd <= 0) return;
+        AbreConsulta(q,
+                     "select distinct COD_PARTICIPANTE, NOME, COD_PAIS, CNPJ, CPF, IE, IM, "
+                     "COD_MUN, UF, CEP, ENDERECO, NUM, COMPL, BAIRRO, FONE, FAX from V_SEF_0150 " +
+                         kModelos + periodo);
+        for (; !q.Fim(); q.Proximo()) {
+            const std::string codigo = q.Coluna("COD_PARTICIPANTE").Texto();
+            const std::string ie = q.Coluna("IE").Texto();
+            const std::string colunaCNPJ = q.Coluna("CNPJ").Texto();
+            // A masked CNPJ has 18 characters, a masked CPF 14.
+            std::string cnpj, cpf;
+            if (ContaCaracteres(colunaCNPJ) > 14)
+                cnpj = SomenteNumeros(colunaCNPJ);
+            else
+                cpf = SomenteNumeros(colunaCNPJ);
+            if (cnpj.empty() && cpf.empty()) cpf = SomenteNumeros(q.Coluna("CPF").Texto());
+            const bool inutilizada = codigo == "0C";
+            ctx_.Registro(
+                ctx_.qt.iQt_0150, "0150",
+                {Direita("00000000" + codigo, 8),
+                 inutilizada ? "Cliente nota fiscal inutilizada"
+                             : TiraEspacos(q.Coluna("NOME").Texto()),
+                 Direita("00000" + q.Coluna("COD_PAIS").Texto(), 5), cnpj, cpf, "",
+                 inutilizada ? "PE" : q.Coluna("UF").Texto(),
+                 Esquerda(ie, 5) == "ISENT" ? "" : Esquerda(SomenteNumeros(ie), 14), "",
+                 q.Coluna("COD_MUN").Texto(), SomenteNumeros(q.Coluna("IM").Texto()), ""});
+            ctx_.GaugeProgresso.Avanca();
+        }
+    });
+    if (!ok) ctx_.AcrescentaErro("0150");
+}
+
+}  // namespace fiscalis
