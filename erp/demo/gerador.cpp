@@ -562,6 +562,7 @@ class Gerador {
                   Dinheiro(t.iss)});
             depois.Grava();
             if (s_.Chance(250)) {
+                vendasComObs_.push_back(id);
                 const int notas = static_cast<int>(s_.Entre(1, 3));
                 for (int k = 0; k < notas; ++k)
                     obs({N(++obs_),
@@ -805,7 +806,9 @@ class Gerador {
                     cupom({N(id), N(c), N(coo), Dia(dia), cancelado ? "S" : "N", cpf, cnpj,
                            Dinheiro(liquido), Dinheiro(desc), Dinheiro(acres)});
                     depois.Grava();
-                    if (id <= vendas_ && s_.Chance(30)) vinculo({N(id), N(s_.Entre(1, vendas_))});
+                    // Coupons that a sales invoice with notes refers to.
+                    if (!vendasComObs_.empty() && s_.Chance(8))
+                        vinculo({N(id), N(s_.Um(vendasComObs_))});
                     bruto += soma + cancelados;
                     if (cancelado) {
                         totais["Can-T"] += soma;
@@ -835,6 +838,7 @@ class Gerador {
     int clientes_ = 0, fornecedores_ = 0, vendas_ = 0, compras_ = 0;
     long long movimentos_ = 0, itensCompra_ = 0, obs_ = 0;
     std::vector<bool> interestadual_;
+    std::vector<int> vendasComObs_;
     std::vector<Item> itens_;
     std::vector<std::string> servicos_;
 };

@@ -137,13 +137,13 @@ TEST_F(Geracao, Bloco9ContaCadaTipoEOArquivo) {
         const auto r = Gera(Base(TipoArquivo::Inventario));
         ASSERT_TRUE(r.gerado);
         const auto linhas = Linhas();
-        const std::vector<std::string> bloco9(linhas.end() - 14, linhas.end());
+        const std::vector<std::string> bloco9(linhas.end() - 16, linhas.end());
         EXPECT_EQ(bloco9, (std::vector<std::string>{
                               "|9001|0|", "|9900|0000|1|", "|9900|0001|1|", "|9900|0005|1|",
                               "|9900|0030|1|", "|9900|0100|1|", "|9900|0150|1|", "|9900|0990|1|",
-                              "|9900|9001|1|", "|9900|9900|11|", "|9900|9990|1|", "|9900|9999|1|",
-                              "|9990|14|", "|9999|21|"}));
-        EXPECT_EQ(linhas.size(), 21u);
+                              "|9900|H001|1|", "|9900|H990|1|", "|9900|9001|1|", "|9900|9900|13|",
+                              "|9900|9990|1|", "|9900|9999|1|", "|9990|16|", "|9999|25|"}));
+        EXPECT_EQ(linhas.size(), 25u);
         EXPECT_EQ(r.totalLinhas, static_cast<int>(linhas.size()));
     }
 }

@@ -113,3 +113,36 @@ TEST_F(Cli, VerificarApontaALinha) {
 
 }  // namespace
 }  // namespace fiscalis
+
+namespace fiscalis {
+namespace {
+
+// The demo month, as scripts/demo makes it: every file passes `verificar`, and
+// no run meets a problem.
+TEST(Demo, OsTresArquivosDoMesPassamNaVerificacao) {
+    teste::PastaTemporaria pasta;
+    const auto banco = pasta / "demo.fdb";
+    ASSERT_EQ(std::system(("'" + (teste::Fonte() / "erp" / "criar-banco").string() + "' '" +
+                           banco.string() + "' >/dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("'" FISCALIS_ERP_DEMO "' '" + banco.string() + "'").c_str()), 0);
+    const std::string comum = "gerar --quieto --banco '" + banco.string() + "' --cpf 52998224725 ";
+    const std::vector<std::pair<std::string, std::string>> arquivos = {
+        {"lfpd01.txt", "--tipo lfpd01 --inicio 01/11/2026 --fim 30/11/2026 --ipi sim"},
+        {"lfpd05.txt", "--tipo lfpd05 --inicio 01/11/2026 --fim 30/11/2026"},
+        {"lfpd12.txt", "--tipo lfpd12 --data 31/12/2025 --ipi sim"},
+    };
+    for (const auto& [nome, opcoes] : arquivos) {
+        const auto r = Roda(comum + opcoes + " --saida " + nome, pasta.Caminho());
+        EXPECT_EQ(r.codigo, 0) << r.texto;
+        const auto v = Roda("verificar " + nome, pasta.Caminho());
+        EXPECT_EQ(v.codigo, 0) << v.texto;
+    }
+    const auto inventario = teste::LinhasDoArquivo(pasta / "lfpd12.txt");
+    EXPECT_GT(teste::LinhasDe(inventario, "H030").size(), 10u);
+    EXPECT_FALSE(teste::LinhasDe(inventario, "H060").empty());
+}
+
+}  // namespace
+}  // namespace fiscalis
