@@ -783,7 +783,8 @@ class Gerador {
                         const std::string tot = servico ? "01S0500" : it->modelo->totalizador;
                         const int taxa =
                             tot[2] == 'T' || tot[2] == 'S' ? std::stoi(tot.substr(3, 2)) * 100 : 0;
-                        const bool cancelItem = s_.Chance(20);
+                        // A coupon keeps at least its first item: its total is never zero.
+                        const bool cancelItem = k2 > 1 && s_.Chance(20);
                         depois(item,
                                {N(++idItem), N(id), N(k2), servico ? s_.Um(servicos_) : it->codigo,
                                 it ? it->modelo->unidade : "UN", Dinheiro(preco), Quantidade(qtd),

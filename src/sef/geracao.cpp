@@ -1,5 +1,6 @@
 #include "sef/geracao.h"
 
+#include "sef/blockc/bloco_c.h"
 #include "sef/blockh/bloco_h.h"
 #include "sef/bloco0.h"
 #include "sef/bloco9.h"
@@ -31,8 +32,10 @@ void Escreve(ContextoGeracao& ctx) {
     bloco0.pBlocoZero(d.tag);
     switch (ctx.p.tipo) {
         case TipoArquivo::EDoc:
+            BlocoC(ctx).pBlocoC();
+            break;
         case TipoArquivo::SEF:
-            break;  // blocks C and E go here
+            break;  // block E goes here
         case TipoArquivo::Inventario:
             BlocoH(ctx).pBlocoH();
             break;

@@ -1,0 +1,46 @@
+// Block C of the LFPD 01 file: invoices with their complements and items,
+// manual consumer sales notes, fiscal coupons with their items.
+#pragma once
+
+#include <string>
+
+#include "db/consulta.h"
+#include "sef/contexto.h"
+
+namespace fiscalis {
+
+class BlocoC {
+  public:
+    explicit BlocoC(ContextoGeracao& ctx);
+
+    void pBlocoC();
+    void pRegistroC001();
+    void pRegistroC020();
+    void pRegistroC040(const std::string& sID_Nota);
+    void pRegistroC300(const std::string& sID_Nota);
+    void pRegistroC310(const std::string& item, const std::string& sID_Nota);
+    void pRegistroC550();
+    void pRegistroC560(const std::string& id);
+    void pRegistroC600();
+    void pRegistroC605(const std::string& id);
+    void pRegistroC610(const std::string& id);
+    void pRegistroC615(const std::string& id, const std::string& item);
+    void pRegistroC990();
+
+    const std::string& sMovC() const { return sMovC_; }
+
+  private:
+    void Documento();
+    ContextoGeracao& ctx_;
+    Consulta QRYREGC020, QRYREGC040, QRYREGC300, QRYREGC310, QRYREGC550, QRYREGC560, QRYREGC600,
+        QRYREGC605, QRYREGC610, QRYREGC615;
+    std::string sMovC_ = "1";
+    // The current document's indicators, handed from C020 to its complements.
+    std::string sES_, sPT_, sSit_, sID_Nota_;
+    std::string sCF_Cancel_ = "N";
+};
+
+// A model code: "1B" as it is, otherwise the last two of "00" and the digits.
+std::string CodigoModelo(const std::string& modelo);
+
+}  // namespace fiscalis

@@ -1,0 +1,267 @@
+// C001, C020 with C040, C300 and C310, and C990.
+#include <stdexcept>
+
+#include "sef/blockc/bloco_c.h"
+#include "util/texto.h"
+
+namespace fiscalis {
+
+namespace {
+
+constexpr const char* kSQLC040 =
+    "select tcli.id_cidade, sum(tiss.vlr_bc_iss) as VLR_BC_ISS, sum(tiss.ret_irrf) as VLR_RET, "
+    "sum(tiss.vlr_iss) as VLR_ISS from (select id_nfvenda, dt_emissao, id_cliente from "
+    "tb_nfvenda where ent_sai = 1) tnv left join  tb_nfv_item tni on tnv.id_nfvenda = "
+    "tni.id_nfvenda left join tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem left join "
+    "tb_cliente tcli on tcli.id_cliente = tnv.id_cliente where tnv.id_nfvenda||'V' = ? group by "
+    "tcli.id_cidade";
+
+constexpr const char* kSQLC300 =
+    "select IDENTIFICADOR, sum(QTD) as QTD, UNI_MEDIDA, sum(VLR_TOTAL) as VLR_TOTAL, "
+    "sum(VLR_DESC) as VLR_DESC, CST, CFOP, sum(VLR_BC_ICMS) as VLR_BC_ICMS, ALIQ_ICMS, "
+    "sum(VLR_ICMS) as VLR_ICMS, sum(VLR_BC_ICMS_ST) as VLR_BC_ICMS_ST, ALIQ_ST_DEST, sum(VLR_ST) "
+    "as VLR_ST, CST_IPI, ALIQ_IPI, sum(VLR_IPI) as VLR_IPI, sum(VLR_BC_IPI) as VLR_BC_IPI, "
+    "COD_NCM, ID_NOTA from V_SEF_C300 where ID_NOTA = ? group by IDENTIFICADOR, UNI_MEDIDA, CST, "
+    "CFOP, ALIQ_ICMS, ALIQ_ST_DEST, CST_IPI, ALIQ_IPI, COD_NCM, ID_NOTA ";
+
+constexpr const char* kSQLC310 =
+    "select sum(tiss.vlr_bc_iss) as VLR_BC_ISS, tiss.aliq_iss, sum(tiss.vlr_iss) as VLR_ISS from "
+    "tb_nfvenda tnv left join tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left join "
+    "tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem where tiss.aliq_iss > 0 and "
+    "tnv.id_nfvenda||'V' = ? and tni.id_identificador = ? group by tiss.aliq_iss";
+
+std::string Valor(Moeda m) {
+    return FormataValor(m);
+}
+
+}  // namespace
+
+std::string CodigoModelo(const std::string& modelo) {
+    return modelo == "1B" ? modelo : Direita("00" + SomenteNumeros(modelo), 2);
+}
+
+BlocoC::BlocoC(ContextoGeracao& ctx)
+    : ctx_(ctx),
+      QRYREGC020(ctx.conexao, "QRYREGC020"),
+      QRYREGC040(ctx.conexao, "QRYREGC040"),
+      QRYREGC300(ctx.conexao, "QRYREGC300"),
+      QRYREGC310(ctx.conexao, "QRYREGC310"),
+      QRYREGC550(ctx.conexao, "QRYREGC550"),
+      QRYREGC560(ctx.conexao, "QRYREGC560"),
+      QRYREGC600(ctx.conexao, "QRYREGC600"),
+      QRYREGC605(ctx.conexao, "QRYREGC605"),
+      QRYREGC610(ctx.conexao, "QRYREGC610"),
+      QRYREGC615(ctx.conexao, "QRYREGC615") {}
+
+void BlocoC::pBlocoC() {
+    pRegistroC001();
+    pRegistroC020();
+    pRegistroC550();
+    pRegistroC600();
+    pRegistroC990();
+}
+
+void BlocoC::pRegistroC001() {
+    const std::string periodo =
+        ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " + ctx_.DataLiteral(ctx_.p.dtpFinal) + " ";
+    std::string notas, cupons;
+    std::int64_t quant = 0;
+    // A count that failed counts as a source without data.
+    if (!ctx_.Protegido("C550", [&] {
+            AbreConsulta(QRYREGC550,
+                         "select count(tnm.id_nfmanual) as QTD from tb_nfmanual tnm left join "
+                         "tb_nfmanual_item tmi on tnm.id_nfmanual = tmi.id_nfmanual left join "
+                         "tb_cliente tcli on tcli.id_cliente = tnm.id_cliente left join tb_cli_pf "
+                         "tpf on tcli.id_cliente = tpf.id_cliente left join tb_cli_pj tpj on "
+                         "tcli.id_cliente = tpj.id_cliente where tnm.dt_emissao between " +
+                             periodo + "and tmi.vlr_total > 0 ");
+            if (QRYREGC550.Coluna("QTD").Inteiro() > 0)
+                notas = "0";
+            else
+                ctx_.GaugeProgresso.Avanca();
+        }))
+        ctx_.AcrescentaErro("C550");
+    if (!ctx_.Protegido("C600", [&] {
+            AbreConsulta(
+                QRYREGC600,
+                "select count(ID_CUPOM) as QTD from V_SEF_C600 where DT_CUPOM between " + periodo);
+            if (QRYREGC600.Coluna("QTD").Inteiro() > 0)
+                cupons = "0";
+            else
+                ctx_.GaugeProgresso.Avanca();
+        }))
+        ctx_.AcrescentaErro("C600");
+    if (!ctx_.Protegido("C020", [&] {
+            AbreConsulta(QRYREGC020,
+                         "select count(ID_NOTA) as Quant from V_SEF_C020 where DT_VERIFICAR "
+                         "between " +
+                             periodo);
+            quant = QRYREGC020.Coluna("Quant").Inteiro();
+            if (quant != 0)
+                ctx_.IniciaEtapa("Gerando registros das Notas Fiscais de Compra e Venda...",
+                                 static_cast<int>(quant));
+            else
+                ctx_.GaugeProgresso.Avanca();
+        }))
+        ctx_.AcrescentaErro("C020");
+    sMovC_ = (quant != 0 || cupons == "0" || notas == "0") ? "0" : "1";
+    ctx_.Registro(ctx_.qt.iQt_C001, "C001", {sMovC_});
+}
+
+void BlocoC::pRegistroC020() {
+    if (sMovC_ != "0") return;
+    const bool ok = ctx_.Protegido("C020", [&] {
+        AbreConsulta(QRYREGC020,
+                     "select EMITENTE, ID_PARTICIP, NF_MODELO, STATUS, NF_SERIE, NF_NUMERO, "
+                     "ID_NOTA, NAT_OPE, CHV_NFE, STATUS_NFE, DT_EMISSAO, DT_ENT_SAIDA, VL_TOTAL, "
+                     "IND_PGTO, VL_DESC, TIPO_FRETE, VL_FRETE, VL_SEGURO, VL_DESPESAS, VL_BC_ICMS, "
+                     "VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, VL_ISS from V_SEF_C020 where "
+                     "DT_VERIFICAR between " +
+                         ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " +
+                         ctx_.DataLiteral(ctx_.p.dtpFinal) + " and STATUS <> 'X' ");
+        for (; !QRYREGC020.Fim(); QRYREGC020.Proximo()) {
+            try {
+                Documento();
+            } catch (const ErroSaida&) {
+                throw;
+            } catch (const RunCancelada&) {
+                throw;
+            } catch (const std::exception& e) {
+                // The clerk must know where the documents stop.
+                throw std::runtime_error("documento " + sID_Nota_ + ": " + e.what() +
+                                         " (este e os documentos seguintes não foram gravados)");
+            }
+            ctx_.GaugeProgresso.Avanca();
+            ctx_.ProcessaMensagens();
+        }
+    });
+    if (!ok && ctx_.sErros.find("C020") == std::string::npos) ctx_.AcrescentaErro("C020");
+}
+
+void BlocoC::Documento() {
+    const auto& q = QRYREGC020;
+    sID_Nota_ = q.Coluna("ID_NOTA").Texto();
+    const bool proprio = q.Coluna("EMITENTE").Texto() == "P";
+    sES_ = proprio ? "1" : "0";
+    sPT_ = proprio ? "0" : "1";
+    const std::string status = q.Coluna("STATUS").Texto();
+    const std::string statusNfe = q.Coluna("STATUS_NFE").Texto();
+    sSit_ = status == "N" ? "00" : "90";
+    if (statusNfe == "110" || statusNfe == "301" || statusNfe == "302") sSit_ = "80";
+
+    const std::string entradaSaida = q.Coluna("DT_ENT_SAIDA").Texto();
+    const std::string pgto = q.Coluna("IND_PGTO").Texto();
+    const Moeda total = q.Coluna("VL_TOTAL").Moeda();
+    const Moeda frete = q.Coluna("VL_FRETE").Moeda();
+    const Moeda seguro = q.Coluna("VL_SEGURO").Moeda();
+    const Moeda despesas = q.Coluna("VL_DESPESAS").Moeda();
+    const Moeda ipi = q.Coluna("VL_IPI").Moeda();
+    const Moeda icmsSt = q.Coluna("VL_ICMS_ST").Moeda();
+    const Moeda desconto = q.Coluna("VL_DESC").Moeda();
+    const Moeda valor = total + (q.Coluna("TIPO_FRETE").Texto() == "0" ? frete : Moeda()) + seguro +
+                        despesas + ipi + icmsSt - desconto;
+    const Moeda operacoesIss = q.Coluna("VL_ISS").Moeda() > Moeda() ? total : Moeda();
+
+    ctx_.Registro(ctx_.qt.iQt_C020, "C020",
+                  {sES_,
+                   sPT_,
+                   Direita("00000000" + q.Coluna("ID_PARTICIP").Texto(), 8),
+                   CodigoModelo(q.Coluna("NF_MODELO").Texto()),
+                   sSit_,
+                   Direita("00" + SomenteNumeros(q.Coluna("NF_SERIE").Texto()), 3),
+                   q.Coluna("NF_NUMERO").Texto(),
+                   q.Coluna("CHV_NFE").Texto(),
+                   sES_ == "0" ? q.Coluna("DT_EMISSAO").Data().FormataDDMMAAAA() : "",
+                   entradaSaida.empty() ? "" : q.Coluna("DT_ENT_SAIDA").Data().FormataDDMMAAAA(),
+                   Direita("000" + q.Coluna("NAT_OPE").Texto(), 3),
+                   pgto == "1" ? "2" : (pgto == "2" ? "0" : "1"),
+                   Valor(valor),
+                   Valor(desconto),
+                   "0,00",
+                   Valor(total),
+                   Valor(frete),
+                   Valor(seguro),
+                   Valor(despesas),
+                   Valor(operacoesIss),
+                   Valor(q.Coluna("VL_BC_ICMS").Moeda()),
+                   Valor(q.Coluna("VL_ICMS").Moeda()),
+                   Valor(q.Coluna("VL_BC_ICMS_ST").Moeda()),
+                   Valor(icmsSt),
+                   "",
+                   ctx_.p.cbxIPI == 0 ? Valor(ipi) : "",
+                   ""});
+    if (operacoesIss > Moeda()) pRegistroC040(sID_Nota_);
+    pRegistroC300(sID_Nota_);
+}
+
+void BlocoC::pRegistroC040(const std::string& sID_Nota) {
+    auto& q = QRYREGC040;
+    AbreConsulta(q, kSQLC040, {sID_Nota});
+    for (; !q.Fim(); q.Proximo()) {
+        const Moeda retido = q.Coluna("VLR_RET").Moeda();
+        ctx_.Registro(
+            ctx_.qt.iQt_C040, "C040",
+            {q.Coluna("ID_CIDADE").Texto(), Valor(q.Coluna("VLR_BC_ISS").Moeda()),
+             Valor(q.Coluna("VLR_ISS").Moeda()), "", retido > Moeda() ? Valor(retido) : ""});
+    }
+}
+
+void BlocoC::pRegistroC300(const std::string& sID_Nota) {
+    auto& q = QRYREGC300;
+    AbreConsulta(q, kSQLC300, {sID_Nota});
+    const bool comIPI = ctx_.p.cbxIPI == 0;
+    for (int n = 1; !q.Fim(); q.Proximo(), ++n) {
+        const Moeda quantidade = q.Coluna("QTD").Moeda();
+        const Moeda total = q.Coluna("VLR_TOTAL").Moeda();
+        // A zero quantity has no unit value; the document and those after it
+        // are written all the same.
+        const Moeda unitario = quantidade == Moeda() ? Moeda() : Divide(total, quantidade);
+        const Moeda aliquota = q.Coluna("ALIQ_ICMS").Moeda();
+        const Moeda aliquotaSt = q.Coluna("ALIQ_ST_DEST").Moeda();
+        const bool ipi = comIPI && q.Coluna("ALIQ_IPI").Moeda() != Moeda();
+        const std::string item = q.Coluna("IDENTIFICADOR").Texto();
+        ctx_.Registro(ctx_.qt.iQt_C300, "C300",
+                      {std::to_string(n),
+                       Direita("00000000" + item, 8),
+                       q.Coluna("UNI_MEDIDA").Texto(),
+                       Valor(unitario),
+                       Valor(quantidade),
+                       Valor(q.Coluna("VLR_DESC").Moeda()),
+                       "0,00",
+                       Valor(total),
+                       comIPI ? q.Coluna("COD_NCM").Texto() : "",
+                       q.Coluna("CST").Texto(),
+                       q.Coluna("CFOP").Texto(),
+                       Valor(q.Coluna("VLR_BC_ICMS").Moeda()),
+                       aliquota != Moeda() ? Valor(aliquota) : "",
+                       Valor(q.Coluna("VLR_ICMS").Moeda()),
+                       Valor(q.Coluna("VLR_BC_ICMS_ST").Moeda()),
+                       aliquotaSt != Moeda() ? Valor(aliquotaSt) : "",
+                       Valor(q.Coluna("VLR_ST").Moeda()),
+                       ipi ? Valor(q.Coluna("VLR_BC_IPI").Moeda()) : "",
+                       ipi ? Valor(q.Coluna("ALIQ_IPI").Moeda()) : "",
+                       ipi ? Valor(q.Coluna("VLR_IPI").Moeda()) : ""});
+        pRegistroC310(item, sID_Nota);
+    }
+}
+
+void BlocoC::pRegistroC310(const std::string& item, const std::string& sID_Nota) {
+    auto& q = QRYREGC310;
+    AbreConsulta(q, kSQLC310, {sID_Nota, item});
+    for (; !q.Fim(); q.Proximo()) {
+        const Moeda aliquota = q.Coluna("ALIQ_ISS").Moeda();
+        if (aliquota <= Moeda()) continue;
+        ctx_.Registro(ctx_.qt.iQt_C310, "C310",
+                      {"", Valor(q.Coluna("VLR_BC_ISS").Moeda()), Valor(aliquota),
+                       Valor(q.Coluna("VLR_ISS").Moeda())});
+    }
+}
+
+void BlocoC::pRegistroC990() {
+    auto& q = ctx_.qt;
+    q.iQt_BlocoC = q.iQt_C001 + q.iQt_C020 + q.iQt_C040 + q.iQt_C300 + q.iQt_C310 + q.iQt_C550 +
+                   q.iQt_C560 + q.iQt_C600 + q.iQt_C605 + q.iQt_C610 + q.iQt_C615 + q.iQt_C990 + 1;
+    ctx_.Registro(q.iQt_C990, "C990", {std::to_string(q.iQt_BlocoC)});
+}
+
+}  // namespace fiscalis
