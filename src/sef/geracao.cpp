@@ -1,6 +1,7 @@
 #include "sef/geracao.h"
 
 #include "sef/blockc/bloco_c.h"
+#include "sef/blocke/bloco_e.h"
 #include "sef/blockh/bloco_h.h"
 #include "sef/bloco0.h"
 #include "sef/bloco9.h"
@@ -35,7 +36,8 @@ void Escreve(ContextoGeracao& ctx) {
             BlocoC(ctx).pBlocoC();
             break;
         case TipoArquivo::SEF:
-            break;  // block E goes here
+            BlocoE(ctx).pBlocoE();
+            break;
         case TipoArquivo::Inventario:
             BlocoH(ctx).pBlocoH();
             break;

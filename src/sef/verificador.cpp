@@ -195,11 +195,18 @@ std::vector<ProblemaArquivo> VerificaConteudo(std::string_view bytes) {
     if (contagem.count("9990") == 0) problema(0, "registro 9990 ausente");
 
     const std::map<std::string, char> blocoDoTipo = {{"91", 'C'}, {"20", 'E'}, {"21", 'H'}};
-    if (const auto it = blocoDoTipo.find(tipoArquivo); it != blocoDoTipo.end())
-        for (const auto& b : blocos)
+    if (const auto it = blocoDoTipo.find(tipoArquivo); it != blocoDoTipo.end()) {
+        bool presente = false;
+        for (const auto& b : blocos) {
             if ((b.letra == 'C' || b.letra == 'E' || b.letra == 'H') && b.letra != it->second)
                 problema(b.primeiraLinha, std::string("bloco ") + b.letra +
                                               " num arquivo de conteúdo " + tipoArquivo);
+            presente = presente || b.letra == it->second;
+        }
+        if (!presente)
+            problema(0, std::string("falta o bloco ") + it->second + " do arquivo de conteúdo " +
+                            tipoArquivo);
+    }
 
     if (contagem.count("9999") == 0)
         problema(0, "registro 9999 ausente");

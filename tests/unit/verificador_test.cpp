@@ -52,7 +52,13 @@ TEST(Verificador, CadaDefeitoEApontado) {
         {"sem barra", Substitui(bom, "|0001|0|", "0001|0|"), 2, "começar e terminar"},
         {"bloco errado", Substitui(Substitui(bom, "|E001|1|", "|C001|1|"), "|E990|2|", "|C990|2|"),
          7, "bloco C num arquivo de conteúdo 20"},
-        {"bloco sem abertura", Substitui(bom, "|E001|1|\r\n", ""), 0, ""},
+        {"bloco sem abertura", Substitui(bom, "|E001|1|\r\n", ""), 7,
+         "começar com o registro E001"},
+        {"sem o bloco do tipo",
+         Substitui(Substitui(Substitui(Substitui(bom, "|E001|1|\r\n", ""), "|E990|2|\r\n", ""),
+                             "|9900|E001|1|\r\n|9900|E990|1|\r\n", ""),
+                   "|9900|9900|12|", "|9900|9900|10|"),
+         0, "falta o bloco E"},
     };
     for (const auto& c : casos) {
         const auto problemas = VerificaConteudo(c.conteudo);
