@@ -34,6 +34,9 @@ class BlocoC {
     ContextoGeracao& ctx_;
     Consulta QRYREGC020, QRYREGC040, QRYREGC300, QRYREGC310, QRYREGC550, QRYREGC560, QRYREGC600,
         QRYREGC605, QRYREGC610, QRYREGC615;
+    // A coupon's item totals. Its own object, so that it and C610's statement
+    // each stay prepared across the coupons instead of replacing each other.
+    Consulta QRYTOTAISCUPOM;
     std::string sMovC_ = "1";
     // The current document's indicators, handed from C020 to its complements.
     std::string sES_, sPT_, sSit_, sID_Nota_;

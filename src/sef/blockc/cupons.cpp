@@ -47,9 +47,12 @@ constexpr const char* kSQLC610 =
 
 #undef FISCALIS_RATEIO
 
+// An inner join where the ERP's text has a left one: the conditions on the
+// item already drop every coupon without items, so the rows are the same, and
+// the server no longer reads every coupon of the database for each item.
 constexpr const char* kSQLC615 =
     "select sum(tci.vlr_unit *  tci.qtd_item) as VLR_TOTAL, sum(tda.vlr_desc) as DESC_ITEM, "
-    "tci.ali_icm, sum(tci.vlr_icm) as VLR_ICMS, tci.cod_totalp from tb_cupom tcu left join "
+    "tci.ali_icm, sum(tci.vlr_icm) as VLR_ICMS, tci.cod_totalp from tb_cupom tcu inner join "
     "tb_cupom_item tci on tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on "
     "tci.id_itemcup = tda.id_itemcup where tci.num_item = ? and tci.id_cupom = ? and "
     "((substring(tci.cod_totalp from 3 for 1) = 'S') or (tci.cod_totalp = 'SN') or "
@@ -112,7 +115,7 @@ void BlocoC::pRegistroC600() {
         }
 
         Moeda cancelados, isentos, substituicao, naoTributados, servicos, tributados, icms;
-        auto& t = QRYREGC610;
+        auto& t = QRYTOTAISCUPOM;
         AbreConsulta(t, kSQLTotaisCupom, {id});
         for (; !t.Fim(); t.Proximo()) {
             const Moeda v = t.Coluna("VLR_ITEM").Moeda() + t.Coluna("VLR_ACRE_RAT").Moeda() -

@@ -51,7 +51,8 @@ BlocoC::BlocoC(ContextoGeracao& ctx)
       QRYREGC600(ctx.conexao, "QRYREGC600"),
       QRYREGC605(ctx.conexao, "QRYREGC605"),
       QRYREGC610(ctx.conexao, "QRYREGC610"),
-      QRYREGC615(ctx.conexao, "QRYREGC615") {}
+      QRYREGC615(ctx.conexao, "QRYREGC615"),
+      QRYTOTAISCUPOM(ctx.conexao, "QRYTOTAISCUPOM") {}
 
 void BlocoC::pBlocoC() {
     pRegistroC001();
