@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
 
     TDM DM;
     DefineConexaoPadrao(&DM.SQLConnPrincipal);
-    const auto r = ConectaBanco(DM.SQLConnPrincipal, kUsuarioERP, kSenhaPadraoERP,
-                                PastaDoExecutavel());
+    const auto r =
+        ConectaBanco(DM.SQLConnPrincipal, kUsuarioERP, kSenhaPadraoERP, PastaDoExecutavel());
     if (r.situacao == ResultadoConectaBanco::Situacao::Encerrar) {
         Mensagem(QString::fromStdString(r.mensagem));
         return 0;

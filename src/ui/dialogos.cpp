@@ -62,7 +62,9 @@ Dialogos& DialogosDoPrograma() {
     return gDialogos ? *gDialogos : reais;
 }
 
-void DefineDialogos(Dialogos* dialogos) { gDialogos = dialogos; }
+void DefineDialogos(Dialogos* dialogos) {
+    gDialogos = dialogos;
+}
 
 void Mensagem(const QString& texto, Dialogos::Tipo tipo) {
     DialogosDoPrograma().Mensagem(QApplication::activeWindow(), texto, tipo);

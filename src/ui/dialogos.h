@@ -10,7 +10,7 @@ class QWidget;
 namespace fiscalis {
 
 class Dialogos {
-public:
+  public:
     enum class Tipo { Informacao, Aviso, Erro, Confirmacao };
     // Answers of CaixaMensagem, as the Windows message box gives them.
     static constexpr int kSim = 6;
@@ -36,7 +36,7 @@ public:
 
 // The real dialogs.
 class DialogosQt : public Dialogos {
-public:
+  public:
     void Mensagem(QWidget* dono, const QString& texto, Tipo tipo) override;
     int CaixaMensagem(QWidget* dono, const QString& texto, const QString& titulo,
                       int flags) override;

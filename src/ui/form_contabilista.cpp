@@ -24,8 +24,12 @@ const char* const kEstados[] = {"AC", "AL", "AM", "AP", "BA", "CE", "ES", "DF", 
                                 "RN", "RJ", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
 constexpr const char* kSecao = "CONTABILISTA";
 
-std::string Utf8(const QString& t) { return t.toStdString(); }
-QString Q(const std::string& t) { return QString::fromStdString(t); }
+std::string Utf8(const QString& t) {
+    return t.toStdString();
+}
+QString Q(const std::string& t) {
+    return QString::fromStdString(t);
+}
 
 }  // namespace
 
@@ -187,7 +191,9 @@ bool TForm_Contabilista::edtCNPJExit() {
     return true;
 }
 
-void TForm_Contabilista::cbxEstadoEnter() { sAux = cbxEstado->currentText(); }
+void TForm_Contabilista::cbxEstadoEnter() {
+    sAux = cbxEstado->currentText();
+}
 
 void TForm_Contabilista::cbxEstadoExit() {
     const QString cidade = cbxCidade->currentText();

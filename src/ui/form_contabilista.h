@@ -14,7 +14,7 @@ class QPushButton;
 namespace fiscalis {
 
 class TForm_Contabilista : public QDialog {
-public:
+  public:
     TForm_Contabilista(Conexao& conexao, std::filesystem::path sAtual, QWidget* pai = nullptr);
 
     void FormShow();
@@ -31,11 +31,11 @@ public:
     QComboBox *cbxEstado, *cbxCidade;
     QPushButton* btnOK;
 
-protected:
+  protected:
     void showEvent(QShowEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
-private:
+  private:
     void CarregaCidades();
     void Recusa(QLineEdit* campo, const QString& mensagem);
 

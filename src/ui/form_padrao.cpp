@@ -12,7 +12,7 @@ namespace {
 // The wheel as the arrow keys: away from the user is Up, towards is Down,
 // delivered to the widget with the focus.
 class FiltroRoda : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* objeto, QEvent* evento) override {
         if (evento->type() != QEvent::Wheel) return QObject::eventFilter(objeto, evento);

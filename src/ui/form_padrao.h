@@ -18,16 +18,16 @@ void TrataErro(const QString& mensagem);
 // Routes exceptions that escape an event handler to TrataErro, so that the
 // program goes on with its message loop.
 class AplicacaoFiscalis : public QApplication {
-public:
+  public:
     AplicacaoFiscalis(int& argc, char** argv);
     bool notify(QObject* destino, QEvent* evento) override;
 };
 
 class TFormPadraoPrincipal : public QWidget {
-public:
+  public:
     explicit TFormPadraoPrincipal(QWidget* pai = nullptr) : QWidget(pai) {}
 
-protected:
+  protected:
     // Installs the handlers for the whole application.
     void FormCreate();
 };

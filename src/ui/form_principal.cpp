@@ -35,10 +35,16 @@ namespace {
 
 constexpr const char* kSitePadrao = "https://www.sefaz.pe.gov.br";
 
-QString Q(const std::string& t) { return QString::fromStdString(t); }
-std::string Utf8(const QString& t) { return t.toStdString(); }
+QString Q(const std::string& t) {
+    return QString::fromStdString(t);
+}
+std::string Utf8(const QString& t) {
+    return t.toStdString();
+}
 
-DataHora ParaData(const QDate& d) { return DataHora::DeData(d.year(), d.month(), d.day()); }
+DataHora ParaData(const QDate& d) {
+    return DataHora::DeData(d.year(), d.month(), d.day());
+}
 
 struct Descricoes {
     const char* descricao;
@@ -76,7 +82,7 @@ QPixmap Cabecalho() {
 
 // The run's progress, delivered to the window's thread.
 class ProgressoTela : public ObservadorProgresso {
-public:
+  public:
     ProgressoTela(QLabel* etapa, QProgressBar* gauge, std::atomic<bool>& cancelar)
         : etapa_(etapa), gauge_(gauge), cancelar_(cancelar) {}
     void Etapa(const std::string& texto) override {
@@ -94,7 +100,7 @@ public:
     }
     bool ProcessaMensagens() override { return cancelar_.load(); }
 
-private:
+  private:
     QLabel* etapa_;
     QProgressBar* gauge_;
     std::atomic<bool>& cancelar_;
@@ -167,9 +173,12 @@ TForm_Principal::TForm_Principal(Conexao& conexao, std::filesystem::path sAtualI
     auto* v1 = painel(pnlArquivo, "pnlArquivo", "Gerar arquivo:");
     auto* linha1 = new QHBoxLayout;
     auto* radios = new QVBoxLayout;
-    rbEDoc = static_cast<QRadioButton*>(nomeia(new QRadioButton(QStringLiteral("LFPD 01 - eDoc Extrato")), "rbEDoc"));
-    rbSEF = static_cast<QRadioButton*>(nomeia(new QRadioButton(QStringLiteral("LFPD 05 - Livros da Apuração ICMS/IPI")), "rbSEF"));
-    rbInventario = static_cast<QRadioButton*>(nomeia(new QRadioButton(QStringLiteral("LFPD 12 - Inventário")), "rbInventario"));
+    rbEDoc = static_cast<QRadioButton*>(
+        nomeia(new QRadioButton(QStringLiteral("LFPD 01 - eDoc Extrato")), "rbEDoc"));
+    rbSEF = static_cast<QRadioButton*>(
+        nomeia(new QRadioButton(QStringLiteral("LFPD 05 - Livros da Apuração ICMS/IPI")), "rbSEF"));
+    rbInventario = static_cast<QRadioButton*>(
+        nomeia(new QRadioButton(QStringLiteral("LFPD 12 - Inventário")), "rbInventario"));
     for (auto* r : {rbEDoc, rbSEF, rbInventario}) radios->addWidget(r);
     rbEDoc->setChecked(true);
     linha1->addLayout(radios);
@@ -221,7 +230,8 @@ TForm_Principal::TForm_Principal(Conexao& conexao, std::filesystem::path sAtualI
     v3->addWidget(new QLabel(QStringLiteral("Local onde o arquivo será salvo:")));
     auto* local = new QHBoxLayout;
     edtLocal = static_cast<QLineEdit*>(nomeia(new QLineEdit, "edtLocal"));
-    btnCaminho = static_cast<QPushButton*>(nomeia(new QPushButton(QStringLiteral("...")), "btnCaminho"));
+    btnCaminho =
+        static_cast<QPushButton*>(nomeia(new QPushButton(QStringLiteral("...")), "btnCaminho"));
     local->addWidget(edtLocal);
     local->addWidget(btnCaminho);
     v3->addLayout(local);
@@ -231,17 +241,21 @@ TForm_Principal::TForm_Principal(Conexao& conexao, std::filesystem::path sAtualI
     // Step 4: the period.
     auto* v4 = painel(pnlPeriodo, "pnlPeriodo", "Período de geração:");
     auto* g4 = new QGridLayout;
-    lblDataInicial = static_cast<QLabel*>(nomeia(new QLabel(QStringLiteral("Data Inicial:")), "lblDataInicial"));
-    lblDataFinal = static_cast<QLabel*>(nomeia(new QLabel(QStringLiteral("Data Final:")), "lblDataFinal"));
+    lblDataInicial =
+        static_cast<QLabel*>(nomeia(new QLabel(QStringLiteral("Data Inicial:")), "lblDataInicial"));
+    lblDataFinal =
+        static_cast<QLabel*>(nomeia(new QLabel(QStringLiteral("Data Final:")), "lblDataFinal"));
     dtpInicial = static_cast<QDateEdit*>(nomeia(new QDateEdit, "dtpInicial"));
     dtpFinal = static_cast<QDateEdit*>(nomeia(new QDateEdit, "dtpFinal"));
     for (auto* d : {dtpInicial, dtpFinal}) {
         d->setDisplayFormat(QString::fromLatin1(kFormatoData));
         d->setCalendarPopup(true);
     }
-    Label1 = static_cast<QLabel*>(nomeia(new QLabel(QStringLiteral("Indicador da data do inventário:")), "Label1"));
+    Label1 = static_cast<QLabel*>(
+        nomeia(new QLabel(QStringLiteral("Indicador da data do inventário:")), "Label1"));
     cbxIndicadorDTInv = static_cast<QComboBox*>(nomeia(new QComboBox, "cbxIndicadorDTInv"));
-    for (const char* item : kItensIndicadorDTInv) cbxIndicadorDTInv->addItem(QString::fromUtf8(item));
+    for (const char* item : kItensIndicadorDTInv)
+        cbxIndicadorDTInv->addItem(QString::fromUtf8(item));
     cbxIndicadorDTInv->setFixedWidth(385);
     cbxIndicadorDTInv->installEventFilter(this);
     g4->addWidget(lblDataInicial, 0, 0);
@@ -254,8 +268,10 @@ TForm_Principal::TForm_Principal(Conexao& conexao, std::filesystem::path sAtualI
     cbxIndicadorDTInv->hide();
     v4->addLayout(g4);
     auto* botoes4 = new QHBoxLayout;
-    btnContabilista = static_cast<QPushButton*>(nomeia(new QPushButton(QStringLiteral("Contabilista")), "btnContabilista"));
-    btnGerar = static_cast<QPushButton*>(nomeia(new QPushButton(QStringLiteral("Gerar Arquivo")), "btnGerar"));
+    btnContabilista = static_cast<QPushButton*>(
+        nomeia(new QPushButton(QStringLiteral("Contabilista")), "btnContabilista"));
+    btnGerar = static_cast<QPushButton*>(
+        nomeia(new QPushButton(QStringLiteral("Gerar Arquivo")), "btnGerar"));
     botoes4->addStretch();
     botoes4->addWidget(btnContabilista);
     botoes4->addWidget(btnGerar);
@@ -268,11 +284,14 @@ TForm_Principal::TForm_Principal(Conexao& conexao, std::filesystem::path sAtualI
     pnlGerando = nomeia(new QWidget, "pnlGerando");
     auto* vg = new QVBoxLayout(pnlGerando);
     lblArquivo = static_cast<QLabel*>(nomeia(new QLabel, "lblArquivo"));
-    lblPeriodo = static_cast<QLabel*>(nomeia(new QLabel(QStringLiteral("Período de referência:")), "lblPeriodo"));
+    lblPeriodo = static_cast<QLabel*>(
+        nomeia(new QLabel(QStringLiteral("Período de referência:")), "lblPeriodo"));
     GaugeProgresso = static_cast<QProgressBar*>(nomeia(new QProgressBar, "GaugeProgresso"));
     GaugeProgresso->setRange(0, 100);
-    lblGerando = static_cast<QLabel*>(nomeia(new QLabel(QStringLiteral("Aguarde...")), "lblGerando"));
-    for (QWidget* w : std::initializer_list<QWidget*>{lblArquivo, lblPeriodo, GaugeProgresso, lblGerando})
+    lblGerando =
+        static_cast<QLabel*>(nomeia(new QLabel(QStringLiteral("Aguarde...")), "lblGerando"));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblArquivo, lblPeriodo, GaugeProgresso, lblGerando})
         vg->addWidget(w);
     vg->addStretch();
     lblArquivo->hide();
@@ -280,9 +299,12 @@ TForm_Principal::TForm_Principal(Conexao& conexao, std::filesystem::path sAtualI
 
     // Foot buttons.
     auto* pe = new QHBoxLayout;
-    btnVoltar = static_cast<QPushButton*>(nomeia(new QPushButton(QStringLiteral("&Voltar")), "btnVoltar"));
-    btnAvancar = static_cast<QPushButton*>(nomeia(new QPushButton(QStringLiteral("&Avançar")), "btnAvancar"));
-    btnCancelar = static_cast<QPushButton*>(nomeia(new QPushButton(QStringLiteral("&Cancelar")), "btnCancelar"));
+    btnVoltar =
+        static_cast<QPushButton*>(nomeia(new QPushButton(QStringLiteral("&Voltar")), "btnVoltar"));
+    btnAvancar = static_cast<QPushButton*>(
+        nomeia(new QPushButton(QStringLiteral("&Avançar")), "btnAvancar"));
+    btnCancelar = static_cast<QPushButton*>(
+        nomeia(new QPushButton(QStringLiteral("&Cancelar")), "btnCancelar"));
     pe->addStretch();
     for (auto* b : {btnVoltar, btnAvancar, btnCancelar}) pe->addWidget(b);
     raiz->addLayout(pe);
@@ -381,8 +403,8 @@ void TForm_Principal::btnVoltarClick() {
 void TForm_Principal::btnCancelarClick() {
     if (Gerando()) {
         if (CaixaMensagem(this, QStringLiteral("Deseja cancelar a geração do arquivo?"),
-                          QStringLiteral("Confirmação"), Dialogos::kSimNaoPergunta) ==
-            Dialogos::kSim)
+                          QStringLiteral("Confirmação"),
+                          Dialogos::kSimNaoPergunta) == Dialogos::kSim)
             cancelar_ = true;
         return;
     }
@@ -430,7 +452,7 @@ void TForm_Principal::rbInventarioClick() {
 }
 
 bool TForm_Principal::medtCPFExit() {
-    const std::string digitos = SomenteNumeros(Utf8(medtCPF->text()));
+    const std::string digitos = SomenteNumeros(Utf8(medtCPF->displayText()));
     if (!ValidaCPFCNPJ(digitos)) {
         DialogosDoPrograma().Mensagem(this, QStringLiteral("CPF inválido!"), Dialogos::Tipo::Erro);
         medtCPF->selectAll();
@@ -483,7 +505,7 @@ Parametros TForm_Principal::ParametrosDaTela() const {
     p.cbxIPI = cbxIPI->currentIndex();
     p.cbxIndicadorDTInv = cbxIndicadorDTInv->currentIndex();
     p.edtResponsavel = Utf8(edtResponsavel->text());
-    p.medtCPF = Utf8(medtCPF->text());
+    p.medtCPF = Utf8(medtCPF->displayText());
     p.cbxCod_Assinante = Utf8(cbxCod_Assinante->currentText());
     p.sAtual = sAtual;
     return p;
@@ -508,9 +530,9 @@ void TForm_Principal::btnGerarClick() {
     const auto& tipo = Descricao(p.tipo);
     paineis_->setCurrentWidget(pnlGerando);
     lblPeriodo->setText(Q(TextoPeriodo(p)));
-    auto escolhido = DialogosDoPrograma().Salvar(
-        this, edtLocal->text(), QString::fromUtf8(tipo.nomeArquivo),
-        QStringLiteral("Arquivo texto (*.txt)"), QStringLiteral("txt"));
+    auto escolhido =
+        DialogosDoPrograma().Salvar(this, edtLocal->text(), QString::fromUtf8(tipo.nomeArquivo),
+                                    QStringLiteral("Arquivo texto (*.txt)"), QStringLiteral("txt"));
     if (!escolhido) {
         GravaConf();
         VoltaAoInicio();
@@ -530,8 +552,9 @@ void TForm_Principal::btnGerarClick() {
         ProgressoTela progresso(lblGerando, GaugeProgresso, cancelar_);
         resultado_ = GeraArquivo(conexao_, p, destino, &progresso);
     });
-    connect(trabalho_, &QThread::finished, this, [this, destino] { Termina(destino); },
-            Qt::QueuedConnection);
+    connect(
+        trabalho_, &QThread::finished, this, [this, destino] { Termina(destino); },
+        Qt::QueuedConnection);
     trabalho_->start();
 }
 
@@ -557,10 +580,10 @@ void TForm_Principal::Termina(const std::filesystem::path& destino) {
         if (r.cancelado)
             Mensagem(QStringLiteral("Geração cancelada. Nenhum arquivo foi gravado."));
         else
-            DialogosDoPrograma().Mensagem(
-                this,
-                QStringLiteral("O arquivo não foi gerado.\n") + Q(r.erro) + '\n' + TextoProblemas(r),
-                Dialogos::Tipo::Erro);
+            DialogosDoPrograma().Mensagem(this,
+                                          QStringLiteral("O arquivo não foi gerado.\n") +
+                                              Q(r.erro) + '\n' + TextoProblemas(r),
+                                          Dialogos::Tipo::Erro);
         MostraPasso(4);
         return;
     }
@@ -586,7 +609,7 @@ void TForm_Principal::Termina(const std::filesystem::path& destino) {
 void TForm_Principal::GravaConf() {
     ArquivoIni(sAtual / "SEF.INI")
         .Grava("CONF", {{"RESP", Utf8(edtResponsavel->text())},
-                        {"CPF", Utf8(medtCPF->text())},
+                        {"CPF", Utf8(medtCPF->displayText())},
                         {"COD_ASS", std::to_string(cbxCod_Assinante->currentIndex())},
                         {"IPI", std::to_string(cbxIPI->currentIndex())},
                         {"LOCAL", Utf8(edtLocal->text())}});

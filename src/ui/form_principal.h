@@ -26,7 +26,7 @@ class QThread;
 namespace fiscalis {
 
 class TForm_Principal : public TFormPadraoPrincipal {
-public:
+  public:
     // `hoje` stands for the system's date, so that tests can fix it.
     TForm_Principal(Conexao& conexao, std::filesystem::path sAtual,
                     std::function<QDate()> hoje = &QDate::currentDate, QWidget* pai = nullptr);
@@ -51,8 +51,8 @@ public:
     // The last run's outcome.
     const ResultadoGeracao& UltimoResultado() const { return resultado_; }
 
-    QLabel *Image1, *lblDescricao, *lblBlocos, *lblDataInicial, *lblDataFinal, *Label1,
-        *lblArquivo, *lblPeriodo, *lblGerando;
+    QLabel *Image1, *lblDescricao, *lblBlocos, *lblDataInicial, *lblDataFinal, *Label1, *lblArquivo,
+        *lblPeriodo, *lblGerando;
     QRadioButton *rbEDoc, *rbSEF, *rbInventario;
     QLineEdit *edtResponsavel, *medtCPF, *edtLocal;
     QComboBox *cbxCod_Assinante, *cbxFinalidade, *cbxIPI, *cbxIndicadorDTInv;
@@ -61,12 +61,12 @@ public:
     QProgressBar* GaugeProgresso;
     QWidget *pnlArquivo, *pnlResponsavel, *pnlFinalidade, *pnlPeriodo, *pnlGerando;
 
-protected:
+  protected:
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
-private:
+  private:
     void MostraPasso(int passo);
     void VoltaAoInicio();
     void GravaConf();

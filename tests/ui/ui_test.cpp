@@ -1,0 +1,366 @@
+// The desktop program, offscreen, against a real database; dialogs answered
+// by a script.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest>
+#include <deque>
+
+#include "banco_teste.h"
+#include "ui/dialogos.h"
+#include "ui/form_contabilista.h"
+#include "ui/form_padrao.h"
+#include "ui/form_principal.h"
+#include "util/ini.h"
+
+using namespace fiscalis;
+
+namespace {
+
+class Roteiro : public Dialogos {
+  public:
+    struct Dito {
+        QString texto;
+        Tipo tipo;
+    };
+    std::vector<Dito> mensagens;
+    std::vector<QString> perguntas;
+    std::deque<int> respostas;
+    std::optional<QString> arquivo;
+    int salvarChamado = 0;
+
+    void Mensagem(QWidget*, const QString& texto, Tipo tipo) override {
+        mensagens.push_back({texto, tipo});
+    }
+    int CaixaMensagem(QWidget*, const QString& texto, const QString&, int) override {
+        perguntas.push_back(texto);
+        if (respostas.empty()) return kNao;
+        const int r = respostas.front();
+        respostas.pop_front();
+        return r;
+    }
+    std::optional<QString> Salvar(QWidget*, const QString&, const QString&, const QString&,
+                                  const QString&) override {
+        ++salvarChamado;
+        return arquivo;
+    }
+    std::optional<QString> Pasta(QWidget*, const QString&) override { return std::nullopt; }
+    bool Disse(const QString& texto) const {
+        for (const auto& m : mensagens)
+            if (m.texto == texto) return true;
+        return false;
+    }
+};
+
+const QDate kHoje(2019, 10, 7);
+
+}  // namespace
+
+class TesteUi : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<teste::BancoTeste> banco;
+    std::unique_ptr<Conexao> conexao;
+    std::unique_ptr<teste::PastaTemporaria> pasta;
+    Roteiro roteiro;
+
+    std::unique_ptr<TForm_Principal> Janela() {
+        auto f =
+            std::make_unique<TForm_Principal>(*conexao, pasta->Caminho(), [] { return kHoje; });
+        f->show();
+        return f;
+    }
+    void Emitente(const char* uf) {
+        banco->Executa(
+            std::string("insert into TB_CIDADE_SIS values (1, 'Cidade', '") + uf + "');" +
+            "insert into TB_EMITENTE (ID_EMITENTE, NOME, CNPJ, ID_CIDADE, CONTATO) values (1, "
+            "'Loja', '11222333000181', 1, 'Maria Contato')");
+    }
+
+  private slots:
+    void init() {
+        banco = std::make_unique<teste::BancoTeste>();
+        conexao = std::make_unique<Conexao>();
+        banco->Configura(*conexao);
+        pasta = std::make_unique<teste::PastaTemporaria>();
+        roteiro = Roteiro();
+        DefineDialogos(&roteiro);
+    }
+    void cleanup() {
+        conexao.reset();
+        banco.reset();
+        pasta.reset();
+    }
+
+    void primeiraExecucao() {
+        Emitente("PE");
+        auto f = Janela();
+        QCOMPARE(f->windowTitle(),
+                 QStringLiteral("SEF - Sistema de Escrituração Fiscal - Pernambuco"));
+        QCOMPARE(f->size(), QSize(590, 300));
+        QCOMPARE(f->edtResponsavel->text(), QStringLiteral("Maria Contato"));
+        QCOMPARE(f->medtCPF->displayText(), QStringLiteral("   .   .   -  "));
+        QCOMPARE(f->cbxCod_Assinante->currentIndex(), -1);
+        QCOMPARE(f->cbxFinalidade->currentText(), QStringLiteral("Arquivo original"));
+        QCOMPARE(f->cbxIPI->currentText(), QStringLiteral("1 - Não"));
+        QCOMPARE(f->edtLocal->text(), QDir::currentPath());
+        QCOMPARE(f->dtpInicial->date(), QDate(2019, 10, 1));
+        QCOMPARE(f->dtpFinal->date(), QDate(2019, 10, 31));
+        QVERIFY(f->rbEDoc->isChecked());
+        QVERIFY(roteiro.mensagens.empty());
+    }
+
+    void declaranteForaDePE() {
+        Emitente("SP");
+        auto f = Janela();
+        QVERIFY(roteiro.Disse(QStringLiteral("Executável de uso exclusivo para PE.")));
+        QCOMPARE(f->edtResponsavel->text(), QString());
+    }
+
+    void bancoForaDoArSemMensagem() {
+        conexao->DefineParametro("Database", (pasta->Caminho() / "sumiu.fdb").string());
+        auto f = Janela();
+        QVERIFY(roteiro.mensagens.empty());
+    }
+
+    void inventarioEVoltar() {
+        auto f = Janela();
+        f->rbInventario->setChecked(true);
+        for (int i = 0; i < 3; ++i) f->btnAvancarClick();
+        QCOMPARE(f->Passo(), 4);
+        QVERIFY(!f->btnAvancar->isEnabled());
+        QCOMPARE(f->lblDataInicial->text(), QStringLiteral("Data do Inventário"));
+        QCOMPARE(f->dtpInicial->date(), QDate(2018, 12, 31));
+        QVERIFY(!f->dtpFinal->isVisible());
+        QVERIFY(f->cbxIndicadorDTInv->isVisible());
+        QCOMPARE(f->cbxIndicadorDTInv->currentIndex(), 0);
+        f->btnVoltarClick();
+        QCOMPARE(f->Passo(), 3);
+        QCOMPARE(f->lblDataInicial->text(), QStringLiteral("Data Inicial"));
+        QCOMPARE(f->dtpInicial->date(), QDate(2019, 10, 31));
+        QVERIFY(f->btnAvancar->isEnabled());
+        f->btnVoltarClick();
+        f->btnVoltarClick();
+        QCOMPARE(f->Passo(), 1);
+        f->dtpInicial->setDate(QDate(2000, 1, 1));
+        f->btnVoltarClick();  // on step 1 only the dates
+        QCOMPARE(f->Passo(), 1);
+        QCOMPARE(f->dtpInicial->date(), QDate(2019, 10, 31));
+    }
+
+    void caixaDoCPF() {
+        auto f = Janela();
+        roteiro.mensagens.clear();   // the declarant check of an empty database
+        QVERIFY(!f->medtCPFExit());  // empty
+        f->medtCPF->setText(QStringLiteral("52998224724"));
+        QVERIFY(!f->medtCPFExit());
+        QCOMPARE(roteiro.mensagens.size(), std::size_t(2));
+        QCOMPARE(roteiro.mensagens[0].texto, QStringLiteral("CPF inválido!"));
+        QVERIFY(roteiro.mensagens[0].tipo == Dialogos::Tipo::Erro);
+        f->medtCPF->setText(QStringLiteral("52998224725"));
+        QVERIFY(f->medtCPFExit());
+        QCOMPARE(f->medtCPF->text(), QStringLiteral("529.982.247-25"));
+    }
+
+    void indicadorEm3112NaoGera() {
+        auto f = Janela();
+        f->rbInventario->setChecked(true);
+        for (int i = 0; i < 3; ++i) f->btnAvancarClick();
+        f->cbxIndicadorDTInv->setCurrentIndex(2);
+        f->btnGerarClick();
+        QVERIFY(roteiro.Disse(QString::fromUtf8(kMensagemIndicadorInventario)));
+        QCOMPARE(roteiro.salvarChamado, 0);
+        QVERIFY(!f->Gerando());
+        QVERIFY(!std::filesystem::exists(pasta->Caminho() / "SEF.INI"));
+    }
+
+    void sefIniDepoisDoDialogoCancelado() {
+        auto f = Janela();
+        f->edtResponsavel->setText(QStringLiteral("José"));
+        f->medtCPF->setText(QStringLiteral("52998224725"));
+        f->cbxCod_Assinante->setCurrentIndex(14);
+        f->cbxIPI->setCurrentIndex(0);
+        f->edtLocal->setText(QStringLiteral("/tmp/saida"));
+        roteiro.arquivo.reset();  // the save dialog is cancelled
+        f->btnGerarClick();
+        QCOMPARE(f->Passo(), 1);
+        QVERIFY(roteiro.perguntas.empty());
+        const ArquivoIni ini(pasta->Caminho() / "SEF.INI");
+        QCOMPARE(QString::fromStdString(ini.Le("CONF", "RESP")), QStringLiteral("José"));
+        QCOMPARE(QString::fromStdString(ini.Le("CONF", "CPF")), QStringLiteral("529.982.247-25"));
+        QCOMPARE(QString::fromStdString(ini.Le("CONF", "COD_ASS")), QStringLiteral("14"));
+        QCOMPARE(QString::fromStdString(ini.Le("CONF", "IPI")), QStringLiteral("0"));
+        QCOMPARE(QString::fromStdString(ini.Le("CONF", "LOCAL")), QStringLiteral("/tmp/saida"));
+        auto outra = Janela();  // read back at the next start
+        QCOMPARE(outra->edtResponsavel->text(), QStringLiteral("José"));
+        QCOMPARE(outra->cbxCod_Assinante->currentText(), QStringLiteral("900 - Contador"));
+        QCOMPARE(outra->cbxIPI->currentIndex(), 0);
+        QCOMPARE(outra->edtLocal->text(), QStringLiteral("/tmp/saida"));
+    }
+
+    void tratadorDeErros() {
+        TrataErro(QStringLiteral("Could not update the record"));
+        TrataErro(QStringLiteral("'32/13/2019' is not a valid date"));
+        TrataErro(QStringLiteral("Date out of range"));
+        QCOMPARE(roteiro.mensagens.size(), std::size_t(3));
+        QCOMPARE(roteiro.mensagens[0].texto, QStringLiteral("Data inválida."));
+        QCOMPARE(roteiro.mensagens[1].texto, QStringLiteral("Data inválida."));
+        QCOMPARE(roteiro.mensagens[2].texto, QStringLiteral("Date out of range"));
+        QVERIFY(roteiro.mensagens[2].tipo == Dialogos::Tipo::Erro);
+    }
+
+    void rodaComoSetas() {
+        auto f = Janela();
+        f->btnAvancarClick();
+        f->btnAvancarClick();
+        f->activateWindow();
+        f->cbxFinalidade->setFocus();
+        QTRY_VERIFY(f->cbxFinalidade->hasFocus());
+        const auto roda = [&](int delta) {
+            QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(f->cbxFinalidade, &e);
+        };
+        roda(-120);  // towards the user: the next item
+        QCOMPARE(f->cbxFinalidade->currentIndex(), 1);
+        roda(120);  // away: the previous one
+        QCOMPARE(f->cbxFinalidade->currentIndex(), 0);
+    }
+
+    void contabilistaPrimeiroUso() {
+        banco->Executa(
+            "insert into TB_CIDADE_SIS values (1200401, 'Rio Branco', 'AC');"
+            "insert into TB_CIDADE_SIS values (2611606, 'Recife', 'PE');"
+            "insert into TB_CIDADE_SIS values (2609600, 'Olinda', 'PE');"
+            "insert into TB_CIDADE_SIS values (2700000, 'Olho d''Água', 'AL');");
+        TForm_Contabilista f(*conexao, pasta->Caminho());
+        f.show();
+        QCOMPARE(f.windowTitle(), QStringLiteral("Dados do contabilista"));
+        QCOMPARE(f.edtNome->text(), QString());
+        QCOMPARE(f.edtCod_ass->text(), QStringLiteral("900"));
+        QCOMPARE(f.cbxEstado->count(), 27 + 3);  // the fixed list, then the table's states
+        QCOMPARE(f.cbxEstado->currentText(), QStringLiteral("AC"));
+        QCOMPARE(f.cbxCidade->count(), 1);
+        QCOMPARE(f.cbxCidade->itemText(0), QStringLiteral("Rio Branco"));
+
+        f.cbxEstadoEnter();
+        QTest::keyClicks(f.cbxEstado->lineEdit(), QStringLiteral("pe"));
+        f.cbxEstado->lineEdit()->selectAll();
+        f.cbxEstado->lineEdit()->setText(QStringLiteral(""));
+        QTest::keyClicks(f.cbxEstado->lineEdit(), QStringLiteral("pe"));
+        QCOMPARE(f.cbxEstado->currentText(), QStringLiteral("PE"));
+        f.cbxCidade->setEditText(QStringLiteral("Rio Branco"));
+        f.cbxEstadoExit();
+        QCOMPARE(f.cbxCidade->count(), 2);
+        QCOMPARE(f.cbxCidade->currentText(), QString());
+
+        // Required fields: the message, nothing saved.
+        f.btnOKClick();
+        QVERIFY(
+            roteiro.Disse(QStringLiteral("É necessário o preenchimento dos campos obrigatórios.")));
+        QVERIFY(!std::filesystem::exists(pasta->Caminho() / "SEF.INI"));
+
+        // An empty CNPJ is accepted, an empty CPF is not.
+        QVERIFY(f.edtCNPJExit());
+        QVERIFY(!f.edtCPFExit());
+        f.edtCNPJ->setText(QStringLiteral("11222333000181"));
+        QVERIFY(f.edtCNPJExit());
+        QCOMPARE(f.edtCNPJ->text(), QStringLiteral("11.222.333/0001-81"));
+
+        // The Up arrow moves forward, like Enter and Down.
+        QApplication::setActiveWindow(&f);
+        f.edtNome->setFocus();
+        QTRY_VERIFY(f.edtNome->hasFocus());
+        QTest::keyClick(f.edtNome, Qt::Key_Up);
+        QVERIFY(f.edtCPF->hasFocus());
+
+        // A city with an apostrophe finds its code and is saved.
+        f.edtNome->setText(QStringLiteral("Ana"));
+        f.edtCPF->setText(QStringLiteral("529.982.247-25"));
+        f.edtCRC->setText(QStringLiteral("PE-1"));
+        f.cbxEstado->setEditText(QStringLiteral("AL"));
+        f.cbxCidade->setEditText(QStringLiteral("Olho d'Água"));
+        f.edtFone->setText(QStringLiteral("81 3333-4444"));
+        f.edtEmail->setText(QStringLiteral("ana@x.com"));
+        f.btnOKClick();
+        QCOMPARE(f.edtMunicipio->text(), QStringLiteral("2700000"));
+        const ArquivoIni ini(pasta->Caminho() / "SEF.INI");
+        QCOMPARE(QString::fromStdString(ini.Le("CONTABILISTA", "Municipio")),
+                 QStringLiteral("2700000"));
+        QCOMPARE(QString::fromStdString(ini.Le("CONTABILISTA", "Cidade")),
+                 QStringLiteral("Olho d'Água"));
+        QCOMPARE(QString::fromStdString(ini.Le("CONTABILISTA", "COD_ASS")), QStringLiteral("900"));
+    }
+
+    void geracaoCompletaIgualAoCli() {
+        Emitente("PE");
+        for (int resposta : {Dialogos::kSim, Dialogos::kNao}) {
+            auto f = Janela();
+            f->rbSEF->setChecked(true);
+            f->medtCPF->setText(QStringLiteral("52998224725"));
+            f->cbxCod_Assinante->setCurrentIndex(14);
+            f->dtpInicial->setDate(QDate(2024, 1, 1));
+            f->dtpFinal->setDate(QDate(2024, 1, 31));
+            for (int i = 0; i < 3; ++i) f->btnAvancarClick();
+            roteiro.arquivo = QString::fromStdString((pasta->Caminho() / "gui").string());
+            roteiro.respostas = {resposta};
+            f->btnGerarClick();
+            QVERIFY(f->Gerando());
+            QVERIFY(!f->btnVoltar->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(!f->Gerando(), 20000);
+            QCOMPARE(roteiro.perguntas.back(),
+                     QStringLiteral("Arquivo LFPD 05 - LA ICMS IPI.txt gerado com sucesso. "
+                                    "\nDeseja gerar outro arquivo?"));
+            if (resposta == Dialogos::kNao) {
+                QVERIFY(!f->isVisible());  // the window closed
+            } else {
+                QCOMPARE(f->Passo(), 1);
+                QVERIFY(f->rbEDoc->isChecked());
+                QCOMPARE(f->dtpInicial->date(), QDate(2019, 10, 1));
+                QCOMPARE(f->dtpFinal->date(), QDate(2024, 1, 31));
+            }
+        }
+        conexao->Desconecta();
+        banco->Fecha();
+        const std::string cli =
+            "cd '" + pasta->Caminho().string() +
+            "' && '" FISCALIS_CLI
+            "' gerar --quieto --tipo lfpd05 --inicio 01/01/2024 --fim 31/01/2024 --banco '" +
+            banco->Arquivo().string() + "' --saida cli.txt >/dev/null";
+        QCOMPARE(std::system(cli.c_str()), 0);
+        QCOMPARE(teste::LeArquivo(pasta->Caminho() / "gui.txt"),
+                 teste::LeArquivo(pasta->Caminho() / "cli.txt"));
+    }
+
+    void cancelarNaoDeixaArquivo() {
+        banco->Fecha();
+        const std::string demo =
+            "'" FISCALIS_ERP_DEMO "' '" + banco->Arquivo().string() + "' --fator 3";
+        QCOMPARE(std::system(demo.c_str()), 0);
+        auto f = Janela();
+        f->medtCPF->setText(QStringLiteral("52998224725"));
+        f->dtpInicial->setDate(QDate(2026, 11, 1));
+        f->dtpFinal->setDate(QDate(2026, 11, 30));
+        for (int i = 0; i < 3; ++i) f->btnAvancarClick();
+        roteiro.arquivo = QString::fromStdString((pasta->Caminho() / "cancelado.txt").string());
+        roteiro.respostas = {Dialogos::kSim};  // "Deseja cancelar a geração do arquivo?"
+        f->btnGerarClick();
+        f->btnCancelarClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!f->Gerando(), 20000);
+        QVERIFY(f->UltimoResultado().cancelado);
+        QVERIFY(roteiro.Disse(QStringLiteral("Geração cancelada. Nenhum arquivo foi gravado.")));
+        QVERIFY(!std::filesystem::exists(pasta->Caminho() / "cancelado.txt"));
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(pasta->Caminho()), {}), 0);
+        QVERIFY(f->isVisible());
+    }
+};
+
+QTEST_MAIN(TesteUi)
+#include "ui_test.moc"
