@@ -144,7 +144,10 @@ void TForm_Contabilista::FormShow() {
             cbxEstado->addItem(Q(QRYCIDADES.Coluna("SIGLA_UF").Texto()));
         cbxEstado->setCurrentIndex(0);
     }
+    // Filling the list would replace the saved city with its first item.
+    const QString cidade = cbxCidade->currentText();
     CarregaCidades();
+    cbxCidade->setEditText(cidade);
     // The form's own lookups report nothing: a failed list stays as it was.
     QRYCIDADES.Conexao_().TomaProblemas();
 }
