@@ -32,6 +32,12 @@ std::string Maiusculas(std::string_view texto);
 // Everything spliced into SQL goes through here.
 std::string AspasSQL(std::string_view texto);
 
+// The character at 0-based position i, or '\0' past the end (codes such as
+// totalizers are tested by position).
+inline char CaractereEm(std::string_view texto, std::size_t i) {
+    return i < texto.size() ? texto[i] : '\0';
+}
+
 // Replaces every occurrence of `de` by `para`.
 std::string Substitui(std::string_view texto, std::string_view de, std::string_view para);
 

@@ -59,16 +59,8 @@ constexpr const char* kSQLC615 =
     "(tci.cod_totalp = 'SI') or (tci.cod_totalp = 'SF')) group by tci.qtd_item, tci.ali_icm, "
     "tci.cod_totalp";
 
-// A position beyond the code's end is no character.
-char Posicao(const std::string& codigo, std::size_t i) {
-    return i < codigo.size() ? codigo[i] : '\0';
-}
 bool Servico(const std::string& codigo) {
-    return Posicao(codigo, 2) == 'S' || Posicao(codigo, 0) == 'S';
-}
-
-std::string Valor(Moeda m) {
-    return FormataValor(m);
+    return CaractereEm(codigo, 2) == 'S' || CaractereEm(codigo, 0) == 'S';
 }
 
 }  // namespace
@@ -106,7 +98,7 @@ void BlocoC::pRegistroC600() {
                                                     q.Coluna("COO").Texto(),
                                                     q.Coluna("DT_CUPOM").Data().FormataDDMMAAAA(),
                                                     cancelado ? "OP00" : "SP10",
-                                                    Valor(q.Coluna("VLR_TOTAL").Moeda())};
+                                                    FormataValor(q.Coluna("VLR_TOTAL").Moeda())};
         const Moeda desconto = q.Coluna("VLR_DESC").Moeda();
         const Moeda acrescimo = q.Coluna("VLR_ACRE").Moeda();
         while (!q.Fim() && q.Coluna("ID_CUPOM").Texto() == id) {
@@ -131,7 +123,7 @@ void BlocoC::pRegistroC600() {
                 naoTributados += v;
             else if (Servico(codigo))
                 servicos += v;
-            else if (Posicao(codigo, 2) == 'T') {
+            else if (CaractereEm(codigo, 2) == 'T') {
                 tributados += v;
                 icms += t.Coluna("VLR_ICMS").Moeda();
             }
@@ -141,7 +133,7 @@ void BlocoC::pRegistroC600() {
         std::vector<std::string> campos = cabecalho;
         for (const Moeda m : {cancelados, desconto, acrescimo, servicos, tributados, icms, isentos,
                               naoTributados, substituicao})
-            campos.push_back(Valor(m));
+            campos.push_back(FormataValor(m));
         ctx_.Registro(ctx_.qt.iQt_C600, "C600", campos);
         if (servicos > Moeda()) pRegistroC605(id);
         pRegistroC610(id);
@@ -163,7 +155,8 @@ void BlocoC::pRegistroC605(const std::string& id) {
         else if (codigo == "SI")
             si = total;
         ctx_.Registro(ctx_.qt.iQt_C605, "C605",
-                      {"0,00", "0,00", "0,00", Valor(total), Valor(imposto), Valor(si), Valor(sn)});
+                      {"0,00", "0,00", "0,00", FormataValor(total), FormataValor(imposto),
+                       FormataValor(si), FormataValor(sn)});
     }
 }
 
@@ -194,12 +187,13 @@ void BlocoC::pRegistroC610(const std::string& id) {
             cfop = "0000";
             base = isento = naoTributado = substituicao = Moeda();
         }
-        ctx_.Registro(ctx_.qt.iQt_C610, "C610",
-                      {std::to_string(n), Direita("00000000" + q.Coluna("ID_IDENTIF").Texto(), 8),
-                       q.Coluna("UNI_MEDIDA").Texto(), Valor(unitario), Valor(quantidade),
-                       Valor(desconto), Valor(acrescimo), Valor(valor), cst, cfop, Valor(base),
-                       Valor(tributado ? aliquota : Moeda()), Valor(icms), Valor(isento),
-                       Valor(naoTributado), Valor(substituicao)});
+        ctx_.Registro(
+            ctx_.qt.iQt_C610, "C610",
+            {std::to_string(n), Direita("00000000" + q.Coluna("ID_IDENTIF").Texto(), 8),
+             q.Coluna("UNI_MEDIDA").Texto(), FormataValor(unitario), FormataValor(quantidade),
+             FormataValor(desconto), FormataValor(acrescimo), FormataValor(valor), cst, cfop,
+             FormataValor(base), FormataValor(tributado ? aliquota : Moeda()), FormataValor(icms),
+             FormataValor(isento), FormataValor(naoTributado), FormataValor(substituicao)});
         if (cfop == "5933") pRegistroC615(id, q.Coluna("NUM_ITEM").Texto());
     }
 }
@@ -211,15 +205,16 @@ void BlocoC::pRegistroC615(const std::string& id, const std::string& item) {
     for (; !q.Fim(); q.Proximo()) {
         const Moeda total = q.Coluna("VLR_TOTAL").Moeda();
         const std::string codigo = q.Coluna("COD_TOTALP").Texto();
-        if (Posicao(codigo, 2) != 'S') {
+        if (CaractereEm(codigo, 2) != 'S') {
             if (codigo == "SN")
                 sn = total;
             else if (codigo == "SI")
                 si = total;
         }
-        ctx_.Registro(ctx_.qt.iQt_C615, "C615",
-                      {Valor(total), Valor(-q.Coluna("ALI_ICM").Moeda()),
-                       Valor(-q.Coluna("VLR_ICMS").Moeda()), Valor(si), Valor(sn)});
+        ctx_.Registro(
+            ctx_.qt.iQt_C615, "C615",
+            {FormataValor(total), FormataValor(-q.Coluna("ALI_ICM").Moeda()),
+             FormataValor(-q.Coluna("VLR_ICMS").Moeda()), FormataValor(si), FormataValor(sn)});
     }
 }
 

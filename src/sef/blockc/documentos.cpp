@@ -30,10 +30,6 @@ constexpr const char* kSQLC310 =
     "tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem where tiss.aliq_iss > 0 and "
     "tnv.id_nfvenda||'V' = ? and tni.id_identificador = ? group by tiss.aliq_iss";
 
-std::string Valor(Moeda m) {
-    return FormataValor(m);
-}
-
 }  // namespace
 
 std::string CodigoModelo(const std::string& modelo) {
@@ -176,20 +172,20 @@ void BlocoC::Documento() {
                    entradaSaida.empty() ? "" : q.Coluna("DT_ENT_SAIDA").Data().FormataDDMMAAAA(),
                    Direita("000" + q.Coluna("NAT_OPE").Texto(), 3),
                    pgto == "1" ? "2" : (pgto == "2" ? "0" : "1"),
-                   Valor(valor),
-                   Valor(desconto),
+                   FormataValor(valor),
+                   FormataValor(desconto),
                    "0,00",
-                   Valor(total),
-                   Valor(frete),
-                   Valor(seguro),
-                   Valor(despesas),
-                   Valor(operacoesIss),
-                   Valor(q.Coluna("VL_BC_ICMS").Moeda()),
-                   Valor(q.Coluna("VL_ICMS").Moeda()),
-                   Valor(q.Coluna("VL_BC_ICMS_ST").Moeda()),
-                   Valor(icmsSt),
+                   FormataValor(total),
+                   FormataValor(frete),
+                   FormataValor(seguro),
+                   FormataValor(despesas),
+                   FormataValor(operacoesIss),
+                   FormataValor(q.Coluna("VL_BC_ICMS").Moeda()),
+                   FormataValor(q.Coluna("VL_ICMS").Moeda()),
+                   FormataValor(q.Coluna("VL_BC_ICMS_ST").Moeda()),
+                   FormataValor(icmsSt),
                    "",
-                   ctx_.p.cbxIPI == 0 ? Valor(ipi) : "",
+                   ctx_.p.cbxIPI == 0 ? FormataValor(ipi) : "",
                    ""});
     if (operacoesIss > Moeda()) pRegistroC040(sID_Nota_);
     pRegistroC300(sID_Nota_);
@@ -200,10 +196,10 @@ void BlocoC::pRegistroC040(const std::string& sID_Nota) {
     AbreConsulta(q, kSQLC040, {sID_Nota});
     for (; !q.Fim(); q.Proximo()) {
         const Moeda retido = q.Coluna("VLR_RET").Moeda();
-        ctx_.Registro(
-            ctx_.qt.iQt_C040, "C040",
-            {q.Coluna("ID_CIDADE").Texto(), Valor(q.Coluna("VLR_BC_ISS").Moeda()),
-             Valor(q.Coluna("VLR_ISS").Moeda()), "", retido > Moeda() ? Valor(retido) : ""});
+        ctx_.Registro(ctx_.qt.iQt_C040, "C040",
+                      {q.Coluna("ID_CIDADE").Texto(), FormataValor(q.Coluna("VLR_BC_ISS").Moeda()),
+                       FormataValor(q.Coluna("VLR_ISS").Moeda()), "",
+                       retido > Moeda() ? FormataValor(retido) : ""});
     }
 }
 
@@ -225,23 +221,23 @@ void BlocoC::pRegistroC300(const std::string& sID_Nota) {
                       {std::to_string(n),
                        Direita("00000000" + item, 8),
                        q.Coluna("UNI_MEDIDA").Texto(),
-                       Valor(unitario),
-                       Valor(quantidade),
-                       Valor(q.Coluna("VLR_DESC").Moeda()),
+                       FormataValor(unitario),
+                       FormataValor(quantidade),
+                       FormataValor(q.Coluna("VLR_DESC").Moeda()),
                        "0,00",
-                       Valor(total),
+                       FormataValor(total),
                        comIPI ? q.Coluna("COD_NCM").Texto() : "",
                        q.Coluna("CST").Texto(),
                        q.Coluna("CFOP").Texto(),
-                       Valor(q.Coluna("VLR_BC_ICMS").Moeda()),
-                       aliquota != Moeda() ? Valor(aliquota) : "",
-                       Valor(q.Coluna("VLR_ICMS").Moeda()),
-                       Valor(q.Coluna("VLR_BC_ICMS_ST").Moeda()),
-                       aliquotaSt != Moeda() ? Valor(aliquotaSt) : "",
-                       Valor(q.Coluna("VLR_ST").Moeda()),
-                       ipi ? Valor(q.Coluna("VLR_BC_IPI").Moeda()) : "",
-                       ipi ? Valor(q.Coluna("ALIQ_IPI").Moeda()) : "",
-                       ipi ? Valor(q.Coluna("VLR_IPI").Moeda()) : ""});
+                       FormataValor(q.Coluna("VLR_BC_ICMS").Moeda()),
+                       aliquota != Moeda() ? FormataValor(aliquota) : "",
+                       FormataValor(q.Coluna("VLR_ICMS").Moeda()),
+                       FormataValor(q.Coluna("VLR_BC_ICMS_ST").Moeda()),
+                       aliquotaSt != Moeda() ? FormataValor(aliquotaSt) : "",
+                       FormataValor(q.Coluna("VLR_ST").Moeda()),
+                       ipi ? FormataValor(q.Coluna("VLR_BC_IPI").Moeda()) : "",
+                       ipi ? FormataValor(q.Coluna("ALIQ_IPI").Moeda()) : "",
+                       ipi ? FormataValor(q.Coluna("VLR_IPI").Moeda()) : ""});
         pRegistroC310(item, sID_Nota);
     }
 }
@@ -253,8 +249,8 @@ void BlocoC::pRegistroC310(const std::string& item, const std::string& sID_Nota)
         const Moeda aliquota = q.Coluna("ALIQ_ISS").Moeda();
         if (aliquota <= Moeda()) continue;
         ctx_.Registro(ctx_.qt.iQt_C310, "C310",
-                      {"", Valor(q.Coluna("VLR_BC_ISS").Moeda()), Valor(aliquota),
-                       Valor(q.Coluna("VLR_ISS").Moeda())});
+                      {"", FormataValor(q.Coluna("VLR_BC_ISS").Moeda()), FormataValor(aliquota),
+                       FormataValor(q.Coluna("VLR_ISS").Moeda())});
     }
 }
 

@@ -20,10 +20,6 @@ constexpr const char* kSQLE025 =
     "VLR_DESPESA, CANC from V_SEF_E025 where ID_NOTA = ? group by CFOP, ALIQ_ICMS, ALIQ_ISS, "
     "CANC";
 
-std::string Valor(Moeda m) {
-    return FormataValor(m);
-}
-
 }  // namespace
 
 std::string ModeloBlocoE(const std::string& modelo) {
@@ -91,36 +87,37 @@ void BlocoE::pRegistroE020() {
         const Moeda ipi = q.Coluna("VL_IPI").Moeda();
         const bool comIPI = ipi > Moeda();
         const std::string id = q.Coluna("ID_NOTA").Texto();
-        ctx_.Registro(ctx_.qt.iQt_E020, "E020",
-                      {proprio ? "1" : "0",
-                       proprio ? "0" : "1",
-                       Direita("00000000" + q.Coluna("ID_CLIENTE").Texto(), 8),
-                       ModeloBlocoE(q.Coluna("NF_MODELO").Texto()),
-                       situacao,
-                       q.Coluna("NF_SERIE").Texto(),
-                       q.Coluna("NF_NUMERO").Texto(),
-                       situacao == "81" ? "" : q.Coluna("CHV_NFE").Texto(),
-                       proprio ? "" : q.Coluna("DT_EMISSAO").Data().FormataDDMMAAAA(),
-                       q.Coluna("DT_ENT_SAIDA").Data().FormataDDMMAAAA(),
-                       "",
-                       codigo,
-                       "",
-                       pgto == "1" ? "2" : (pgto == "2" ? "0" : "1"),
-                       Valor(total),
-                       q.Coluna("VL_ISS").Moeda() > Moeda() ? Valor(total) : "0,00",
-                       Valor(q.Coluna("VL_BC_ICMS").Moeda()),
-                       Valor(q.Coluna("VL_ICMS").Moeda()),
-                       Valor(q.Coluna("VL_ICMS_ST").Moeda()),
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       semIPI ? "" : (comIPI ? Valor(q.Coluna("VL_BC_IPI").Moeda()) : "0,00"),
-                       semIPI ? "" : (comIPI ? Valor(ipi) : "0,00"),
-                       "",
-                       "",
-                       ""});
+        ctx_.Registro(
+            ctx_.qt.iQt_E020, "E020",
+            {proprio ? "1" : "0",
+             proprio ? "0" : "1",
+             Direita("00000000" + q.Coluna("ID_CLIENTE").Texto(), 8),
+             ModeloBlocoE(q.Coluna("NF_MODELO").Texto()),
+             situacao,
+             q.Coluna("NF_SERIE").Texto(),
+             q.Coluna("NF_NUMERO").Texto(),
+             situacao == "81" ? "" : q.Coluna("CHV_NFE").Texto(),
+             proprio ? "" : q.Coluna("DT_EMISSAO").Data().FormataDDMMAAAA(),
+             q.Coluna("DT_ENT_SAIDA").Data().FormataDDMMAAAA(),
+             "",
+             codigo,
+             "",
+             pgto == "1" ? "2" : (pgto == "2" ? "0" : "1"),
+             FormataValor(total),
+             q.Coluna("VL_ISS").Moeda() > Moeda() ? FormataValor(total) : "0,00",
+             FormataValor(q.Coluna("VL_BC_ICMS").Moeda()),
+             FormataValor(q.Coluna("VL_ICMS").Moeda()),
+             FormataValor(q.Coluna("VL_ICMS_ST").Moeda()),
+             "",
+             "",
+             "",
+             "",
+             "",
+             semIPI ? "" : (comIPI ? FormataValor(q.Coluna("VL_BC_IPI").Moeda()) : "0,00"),
+             semIPI ? "" : (comIPI ? FormataValor(ipi) : "0,00"),
+             "",
+             "",
+             ""});
         pRegistroE025(id);
     }
 }
@@ -139,13 +136,14 @@ void BlocoE::pRegistroE025(const std::string& sID_Nota) {
         const bool comIPI = q.Coluna("VLR_IPI").Moeda() > Moeda();
         ctx_.Registro(
             ctx_.qt.iQt_E025, "E025",
-            {Valor(q.Coluna("VLR_TOTAL").Moeda()), Valor(iss),
+            {FormataValor(q.Coluna("VLR_TOTAL").Moeda()), FormataValor(iss),
              q.Coluna("CANC").Texto() == "S" || cfop.empty() ? "0000" : cfop,
-             Valor(q.Coluna("VLR_BC_ICMS").Moeda()), aliquota > Moeda() ? Valor(aliquota) : "",
-             Valor(q.Coluna("VLR_ICMS").Moeda()), Valor(q.Coluna("VLR_BC_ST").Moeda()),
-             Valor(q.Coluna("VLR_ST").Moeda()), "", "",
-             semIPI ? "" : (comIPI ? Valor(q.Coluna("VLR_BC_IPI").Moeda()) : "0,00"),
-             semIPI ? "" : (comIPI ? Valor(q.Coluna("VLR_IPI").Moeda()) : "0,00"), "", "",
+             FormataValor(q.Coluna("VLR_BC_ICMS").Moeda()),
+             aliquota > Moeda() ? FormataValor(aliquota) : "",
+             FormataValor(q.Coluna("VLR_ICMS").Moeda()),
+             FormataValor(q.Coluna("VLR_BC_ST").Moeda()), FormataValor(q.Coluna("VLR_ST").Moeda()),
+             "", "", semIPI ? "" : (comIPI ? FormataValor(q.Coluna("VLR_BC_IPI").Moeda()) : "0,00"),
+             semIPI ? "" : (comIPI ? FormataValor(q.Coluna("VLR_IPI").Moeda()) : "0,00"), "", "",
              entrada ? "0" : "", ""});
     }
 }

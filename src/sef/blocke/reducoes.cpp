@@ -16,14 +16,6 @@ constexpr const char* kSQLE065 =
     "then 'I_N' else COD_TOTALP end as COD_TOTALP from V_SEF_E065 where ID_CONTADRZ = ? group "
     "by CFOP, ALIQ_ICMS, COD_TOTALP";
 
-char Posicao(const std::string& codigo, std::size_t i) {
-    return i < codigo.size() ? codigo[i] : '\0';
-}
-
-std::string Valor(Moeda m) {
-    return FormataValor(m);
-}
-
 }  // namespace
 
 void BlocoE::pRegistroE060() {
@@ -43,16 +35,17 @@ void BlocoE::pRegistroE060() {
         Moeda cancelamentos, descontos, iss, isentos, naoTributados, icms;
         const Moeda acrescimos;  // the increments column stays at zero
         const std::string id = q.Coluna("ID_CONTADZ").Texto();
-        const std::vector<std::string> cabecalho = {"2D",
-                                                    q.Coluna("CAIXA").Texto(),
-                                                    q.Coluna("FABRICACAO").Texto(),
-                                                    q.Coluna("CRO").Texto(),
-                                                    q.Coluna("CRZ").Texto(),
-                                                    q.Coluna("DT_MOVTO").Data().FormataDDMMAAAA(),
-                                                    q.Coluna("COO_INICIAL").Texto(),
-                                                    q.Coluna("COO_FINAL").Texto(),
-                                                    Valor(q.Coluna("VLR_TOTAL_INI").Moeda()),
-                                                    Valor(q.Coluna("VLR_TOTAL_FIM").Moeda())};
+        const std::vector<std::string> cabecalho = {
+            "2D",
+            q.Coluna("CAIXA").Texto(),
+            q.Coluna("FABRICACAO").Texto(),
+            q.Coluna("CRO").Texto(),
+            q.Coluna("CRZ").Texto(),
+            q.Coluna("DT_MOVTO").Data().FormataDDMMAAAA(),
+            q.Coluna("COO_INICIAL").Texto(),
+            q.Coluna("COO_FINAL").Texto(),
+            FormataValor(q.Coluna("VLR_TOTAL_INI").Moeda()),
+            FormataValor(q.Coluna("VLR_TOTAL_FIM").Moeda())};
         const Moeda bruto = q.Coluna("VLR_TOTAL_BRUTO").Moeda();
         while (!q.Fim() && q.Coluna("ID_CONTADZ").Texto() == id) {
             const std::string codigo = q.Coluna("COD_TOTALP").Texto();
@@ -70,9 +63,9 @@ void BlocoE::pRegistroE060() {
                 isentos += parcial;
             } else if (codigo == "N1") {
                 naoTributados += parcial;
-            } else if (Posicao(codigo, 2) == 'S' || Posicao(codigo, 1) == 'S') {
+            } else if (CaractereEm(codigo, 2) == 'S' || CaractereEm(codigo, 1) == 'S') {
                 iss += parcial;
-            } else if (Posicao(codigo, 2) == 'T') {
+            } else if (CaractereEm(codigo, 2) == 'T') {
                 rICMS_E060_ += parcial;
                 // The rate is written in the code's 4th and 5th characters.
                 const std::string taxa = codigo.substr(3, 2);
@@ -94,7 +87,7 @@ void BlocoE::pRegistroE060() {
         std::vector<std::string> campos = cabecalho;
         for (const Moeda m : {bruto, cancelamentos, descontos, acrescimos, iss, liquido,
                               rICMS_E060_, icms, isentos, naoTributados, rST_E060_})
-            campos.push_back(Valor(m));
+            campos.push_back(FormataValor(m));
         campos.emplace_back();
         ctx_.Registro(ctx_.qt.iQt_E060, "E060", campos);
         pRegistroE065(id);
@@ -115,7 +108,8 @@ void BlocoE::pRegistroE065(const std::string& id) {
             valor = rST_E060_;
         }
         ctx_.Registro(ctx_.qt.iQt_E065, "E065",
-                      {q.Coluna("CFOP").Texto(), Valor(valor), Valor(aliquota), Valor(icms), ""});
+                      {q.Coluna("CFOP").Texto(), FormataValor(valor), FormataValor(aliquota),
+                       FormataValor(icms), ""});
     }
 }
 

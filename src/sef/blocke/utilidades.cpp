@@ -21,10 +21,6 @@ constexpr const char* kSQLE105 =
     "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnc.id_nfcompra||'C' = ? group by "
     "tnci.cfop, tes.id_cti";
 
-std::string Valor(Moeda m) {
-    return FormataValor(m);
-}
-
 }  // namespace
 
 std::string SituacaoCompra(const std::string& status) {
@@ -69,10 +65,10 @@ void BlocoE::pRegistroE100() {
                        q.Coluna("DT_ENTRADA").Data().FormataDDMMAAAA(),
                        ClassificaCFOP(q.Coluna("CFOP").Texto()),
                        "",
-                       Valor(q.Coluna("VLR_TOTAL").Moeda()),
+                       FormataValor(q.Coluna("VLR_TOTAL").Moeda()),
                        "",
-                       Valor(q.Coluna("VLR_BC_ICMS").Moeda()),
-                       Valor(q.Coluna("VLR_ICMS").Moeda()),
+                       FormataValor(q.Coluna("VLR_BC_ICMS").Moeda()),
+                       FormataValor(q.Coluna("VLR_ICMS").Moeda()),
                        "",
                        "",
                        "",
@@ -85,11 +81,13 @@ void BlocoE::pRegistroE105(const std::string& sID_Nota) {
     auto& q = QRYREGE105;
     AbreConsulta(q, kSQLE105, {sID_Nota});
     for (; !q.Fim(); q.Proximo(), ctx_.GaugeProgresso.Avanca())
-        ctx_.Registro(ctx_.qt.iQt_E105, "E105",
-                      {Valor(q.Coluna("VLR_TOTAL").Moeda()), Valor(q.Coluna("VLR_BC_ISS").Moeda()),
-                       q.Coluna("CFOP").Texto(), Valor(q.Coluna("VLR_BC_ICMS").Moeda()),
-                       Valor(q.Coluna("VTAXA").Moeda()), Valor(q.Coluna("VLR_ICMS").Moeda()),
-                       Valor(q.Coluna("VLR_ST").Moeda()), "", "", ""});
+        ctx_.Registro(
+            ctx_.qt.iQt_E105, "E105",
+            {FormataValor(q.Coluna("VLR_TOTAL").Moeda()),
+             FormataValor(q.Coluna("VLR_BC_ISS").Moeda()), q.Coluna("CFOP").Texto(),
+             FormataValor(q.Coluna("VLR_BC_ICMS").Moeda()), FormataValor(q.Coluna("VTAXA").Moeda()),
+             FormataValor(q.Coluna("VLR_ICMS").Moeda()), FormataValor(q.Coluna("VLR_ST").Moeda()),
+             "", "", ""});
 }
 
 void BlocoE::pRegistroE120() {
@@ -130,12 +128,12 @@ void BlocoE::pRegistroE120() {
                        ClassificaCFOP(q.Coluna("CFOP").Texto()),
                        "",
                        "",
-                       Valor(q.Coluna("VLR_TOTAL").Moeda()),
+                       FormataValor(q.Coluna("VLR_TOTAL").Moeda()),
                        q.Coluna("CFOP").Texto(),
-                       Valor(q.Coluna("VLR_BC_ICMS").Moeda()),
-                       Valor(q.Coluna("VTAXA").Moeda()),
-                       Valor(q.Coluna("VLR_ICMS").Moeda()),
-                       Valor(q.Coluna("VLR_ST").Moeda()),
+                       FormataValor(q.Coluna("VLR_BC_ICMS").Moeda()),
+                       FormataValor(q.Coluna("VTAXA").Moeda()),
+                       FormataValor(q.Coluna("VLR_ICMS").Moeda()),
+                       FormataValor(q.Coluna("VLR_ST").Moeda()),
                        "",
                        "",
                        ""});
