@@ -238,6 +238,13 @@ class Gerador {
         NotasManuais();
         Cupons();
         e_.Confirma();
+        // The indexes were made on empty tables: their statistics would steer the
+        // optimizer away from them.
+        e_.Executa(
+            "execute block as declare variable n varchar(63); begin for select "
+            "trim(rdb$index_name) from rdb$indices where coalesce(rdb$system_flag, 0) = 0 into "
+            ":n do execute statement 'set statistics index ' || :n; end");
+        e_.Confirma();
     }
 
   private:
