@@ -28,7 +28,7 @@ void Salva(QWidget* w, const char* nome) {
 
 // The save dialog's moment: the progress panel is up; picture it, then cancel.
 class Captura : public DialogosQt {
-public:
+  public:
     TForm_Principal* janela = nullptr;
     std::optional<QString> Salvar(QWidget*, const QString&, const QString&, const QString&,
                                   const QString&) override {

@@ -339,6 +339,38 @@ class TesteUi : public QObject {
                  teste::LeArquivo(pasta->Caminho() / "cli.txt"));
     }
 
+    void geracaoComProblemasEBancoInacessivel() {
+        banco->Executa("drop view V_EMITENTE");
+        auto f = Janela();
+        f->rbSEF->setChecked(true);
+        f->medtCPF->setText(QStringLiteral("52998224725"));
+        for (int i = 0; i < 3; ++i) f->btnAvancarClick();
+        roteiro.arquivo = QString::fromStdString((pasta->Caminho() / "problemas.txt").string());
+        roteiro.respostas = {Dialogos::kSim};
+        f->btnGerarClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!f->Gerando(), 20000);
+        const QString pergunta = roteiro.perguntas.back();
+        QVERIFY(pergunta.contains(QStringLiteral("gerado com problemas")));
+        QVERIFY(pergunta.contains(QStringLiteral("V_EMITENTE")));
+        QVERIFY(!pergunta.contains(QStringLiteral("sucesso")));
+        QVERIFY(pergunta.endsWith(QStringLiteral("Deseja gerar outro arquivo?")));
+
+        // The database out of reach: the server's message, and no file.
+        conexao->Desconecta();
+        conexao->DefineParametro("Database", (pasta->Caminho() / "sumiu.fdb").string());
+        roteiro.mensagens.clear();
+        f->rbSEF->setChecked(true);
+        for (int i = 0; i < 3; ++i) f->btnAvancarClick();
+        roteiro.arquivo = QString::fromStdString((pasta->Caminho() / "sem-banco.txt").string());
+        f->btnGerarClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!f->Gerando(), 20000);
+        QCOMPARE(roteiro.mensagens.size(), std::size_t(1));
+        QVERIFY(roteiro.mensagens[0].texto.contains(QStringLiteral("Não foi possível conectar")));
+        QVERIFY(roteiro.mensagens[0].tipo == Dialogos::Tipo::Erro);
+        QVERIFY(!std::filesystem::exists(pasta->Caminho() / "sem-banco.txt"));
+        QCOMPARE(f->Passo(), 4);
+    }
+
     void cancelarNaoDeixaArquivo() {
         banco->Fecha();
         const std::string demo =
