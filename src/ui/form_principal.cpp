@@ -373,7 +373,7 @@ void TForm_Principal::MostraPasso(int passo) {
 
 void TForm_Principal::btnAvancarClick() {
     if (Gerando() || passo_ >= 4) return;
-    if (passo_ == 2 && medtCPF->hasFocus() && !medtCPFExit()) return;
+    if (passo_ == 2 && (cpfRecusado_ || (medtCPF->hasFocus() && !medtCPFExit()))) return;
     MostraPasso(passo_ + 1);
     if (passo_ == 4) {
         if (rbInventario->isChecked()) {
@@ -389,7 +389,7 @@ void TForm_Principal::btnAvancarClick() {
 }
 
 void TForm_Principal::btnVoltarClick() {
-    if (Gerando()) return;
+    if (Gerando() || (passo_ == 2 && cpfRecusado_)) return;
     Label1->hide();
     cbxIndicadorDTInv->hide();
     lblDataInicial->setText(QStringLiteral("Data Inicial"));
@@ -453,7 +453,8 @@ void TForm_Principal::rbInventarioClick() {
 
 bool TForm_Principal::medtCPFExit() {
     const std::string digitos = SomenteNumeros(Utf8(medtCPF->displayText()));
-    if (!ValidaCPFCNPJ(digitos)) {
+    cpfRecusado_ = !ValidaCPFCNPJ(digitos);
+    if (cpfRecusado_) {
         DialogosDoPrograma().Mensagem(this, QStringLiteral("CPF inválido!"), Dialogos::Tipo::Erro);
         medtCPF->selectAll();
         QTimer::singleShot(0, medtCPF, [this] {

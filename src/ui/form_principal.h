@@ -82,6 +82,8 @@ class TForm_Principal : public TFormPadraoPrincipal {
     QStackedWidget* paineis_;
     int passo_ = 1;
     bool mostrado_ = false;
+    // The CPF box refused its value: the wizard does not move until it holds a valid one.
+    bool cpfRecusado_ = false;
 
     // The run in progress.
     QThread* trabalho_ = nullptr;

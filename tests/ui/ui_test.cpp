@@ -160,7 +160,10 @@ class TesteUi : public QObject {
         roteiro.mensagens.clear();   // the declarant check of an empty database
         QVERIFY(!f->medtCPFExit());  // empty
         f->medtCPF->setText(QStringLiteral("52998224724"));
+        f->btnAvancarClick();
         QVERIFY(!f->medtCPFExit());
+        f->btnAvancarClick();  // refused: the wizard stays with the box
+        QCOMPARE(f->Passo(), 2);
         QCOMPARE(roteiro.mensagens.size(), std::size_t(2));
         QCOMPARE(roteiro.mensagens[0].texto, QStringLiteral("CPF inválido!"));
         QVERIFY(roteiro.mensagens[0].tipo == Dialogos::Tipo::Erro);
