@@ -173,25 +173,23 @@ void TForm_Contabilista::Recusa(QLineEdit* campo, const QString& mensagem) {
     });
 }
 
-bool TForm_Contabilista::edtCPFExit() {
-    const std::string digitos = SomenteNumeros(Utf8(edtCPF->text()));
+bool TForm_Contabilista::ConfereDocumento(QLineEdit* campo, const QString& mensagem) {
+    const std::string digitos = SomenteNumeros(Utf8(campo->text()));
     if (!ValidaCPFCNPJ(digitos)) {
-        Recusa(edtCPF, QStringLiteral("CPF inválido!"));
+        Recusa(campo, mensagem);
         return false;
     }
-    edtCPF->setText(Q(FormataCPFCNPJ(TiraEspacos(digitos))));
+    campo->setText(Q(FormataCPFCNPJ(TiraEspacos(digitos))));
     return true;
 }
 
+bool TForm_Contabilista::edtCPFExit() {
+    return ConfereDocumento(edtCPF, QStringLiteral("CPF inválido!"));
+}
+
 bool TForm_Contabilista::edtCNPJExit() {
-    if (edtCNPJ->text().isEmpty()) return true;
-    const std::string digitos = SomenteNumeros(Utf8(edtCNPJ->text()));
-    if (!ValidaCPFCNPJ(digitos)) {
-        Recusa(edtCNPJ, QStringLiteral("CNPJ inválido!"));
-        return false;
-    }
-    edtCNPJ->setText(Q(FormataCPFCNPJ(TiraEspacos(digitos))));
-    return true;
+    // The CNPJ may stay empty.
+    return edtCNPJ->text().isEmpty() || ConfereDocumento(edtCNPJ, QStringLiteral("CNPJ inválido!"));
 }
 
 void TForm_Contabilista::cbxEstadoEnter() {

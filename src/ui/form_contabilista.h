@@ -38,6 +38,8 @@ class TForm_Contabilista : public QDialog {
   private:
     void CarregaCidades();
     void Recusa(QLineEdit* campo, const QString& mensagem);
+    // A valid CPF or CNPJ is shown with its mask; anything else is refused.
+    bool ConfereDocumento(QLineEdit* campo, const QString& mensagem);
 
     std::filesystem::path sAtual_;
     Consulta QRYCIDADES;
