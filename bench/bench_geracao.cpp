@@ -1,8 +1,8 @@
 // Times one generation run on an ERP database and reports wall time, lines,
 // lines per second and the process's peak memory. bench/rodar drives it over
 // demo databases of growing size.
-#include <CLI/CLI.hpp>
 #include <sys/resource.h>
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
     using namespace fiscalis;
     std::string banco, tipo = "lfpd01", inicio = "01/11/2026", fim = "30/11/2026",
-                data = "31/12/2025", saida = "/tmp/fiscalis-bench.txt";
+                       data = "31/12/2025", saida = "/tmp/fiscalis-bench.txt";
     CLI::App app{"Mede uma geração de arquivo SEF II."};
     app.add_option("--banco", banco, "O banco do ERP")->required();
     app.add_option("--tipo", tipo, "lfpd01, lfpd05 ou lfpd12");
