@@ -398,9 +398,18 @@ Campo Consulta::Coluna(std::string_view nome) const {
     if (!aberta_)
         throw ErroBanco(nome_ + ": a consulta está fechada; a coluna " + std::string(nome) +
                         " não pode ser lida");
-    const std::string procurado = Maiusculas(nome);
+    // Read for every field of every row: compared in place, no copy made.
+    const auto igual = [&](const std::string& maiusculo) {
+        if (maiusculo.size() != nome.size()) return false;
+        for (std::size_t i = 0; i < nome.size(); ++i) {
+            char c = nome[i];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (c != maiusculo[i]) return false;
+        }
+        return true;
+    };
     for (const auto& c : colunas_)
-        if (c.nome == procurado)
+        if (igual(c.nome))
             return Campo(c, linha_.data(),
                          c.blob >= 0 ? &blobs_[static_cast<std::size_t>(c.blob)] : nullptr, nome_);
     throw ErroBanco(nome_ + ": coluna " + std::string(nome) + " não encontrada");

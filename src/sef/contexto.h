@@ -70,6 +70,10 @@ class ContextoGeracao {
 
     // A date picker's date as a quoted SQL literal.
     std::string DataLiteral(DataHora data);
+    // The period as the statements splice it: "'start' and 'end' ".
+    std::string Periodo() {
+        return DataLiteral(p.dtpInicial) + " and " + DataLiteral(p.dtpFinal) + " ";
+    }
 
     // Runs a guarded writer's section. On an error the section stops, the
     // error is recorded under `codigo` and false is returned; the run goes on.

@@ -1,4 +1,5 @@
 #include "sef/block0/itens.h"
+#include "sef/campos.h"
 
 #include "util/texto.h"
 
@@ -29,8 +30,7 @@ void Itens::pRegistro0200() {
 
 void Itens::Documentos() {
     auto& q = QRYREG0200;
-    const std::string periodo =
-        ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " + ctx_.DataLiteral(ctx_.p.dtpFinal) + " ";
+    const std::string periodo = ctx_.Periodo();
     AbreConsulta(
         q, "select count(distinct IDENTIFICADOR) as QTD from V_SEF_0200 " + kFiltro + periodo);
     ctx_.IniciaEtapa("Gerando dados do estoque...", static_cast<int>(q.Coluna("QTD").Inteiro()));
@@ -40,7 +40,7 @@ void Itens::Documentos() {
         const std::string lst = q.Coluna("COD_LST").Texto();
         ctx_.Registro(
             ctx_.qt.iQt_0200, "0200",
-            {Direita("00000000" + q.Coluna("IDENTIFICADOR").Texto(), 8),
+            {CodigoOito(q.Coluna("IDENTIFICADOR").Texto()),
              TiraEspacos(q.Coluna("DESCRICAO").Texto()), GeneroDoItem(q.Coluna("COD_NCM").Texto()),
              lst.empty() ? "" : Direita("0000" + SomenteNumeros(lst), 4)});
         ctx_.GaugeProgresso.Avanca();
@@ -62,7 +62,7 @@ void Itens::Inventario() {
     ctx_.ProcessaMensagens();
     for (; !cds.Fim(); cds.Proximo()) {
         ctx_.Registro(ctx_.qt.iQt_0200, "0200",
-                      {Direita("00000000" + cds.Coluna("VID_IDENTIF").Texto(), 8),
+                      {CodigoOito(cds.Coluna("VID_IDENTIF").Texto()),
                        TiraEspacos(cds.Coluna("VDESCRICAO").Texto()),
                        GeneroDoItem(cds.Coluna("VCOD_NCM").Texto()), ""});
         ctx_.GaugeProgresso.Avanca();

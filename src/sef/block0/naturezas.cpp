@@ -25,9 +25,8 @@ void Naturezas::pRegistro0400() {
         AbreConsulta(q,
                      "select COD_NAT, DESCR_NAT, COD_MOD, CFOP from V_SEF_0400 where DATA "
                      "between " +
-                         ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " +
-                         ctx_.DataLiteral(ctx_.p.dtpFinal) +
-                         " and COD_NAT <> 0 and ((COD_MOD <> '28') and (COD_MOD <> '29') and "
+                         ctx_.Periodo() +
+                         "and COD_NAT <> 0 and ((COD_MOD <> '28') and (COD_MOD <> '29') and "
                          "(COD_MOD <> '65')) group by COD_NAT, DESCR_NAT, COD_MOD, CFOP order "
                          "by COD_NAT");
         // One line per nature, from the first of its rows.
@@ -46,9 +45,8 @@ void Naturezas::pRegistro0400() {
 void Naturezas::pRegistro0450() {
     const bool ok = ctx_.Protegido("0450", [&] {
         auto& q = QRYREG0450;
-        const std::string filtro = "where DATA between " + ctx_.DataLiteral(ctx_.p.dtpInicial) +
-                                   " and " + ctx_.DataLiteral(ctx_.p.dtpFinal) +
-                                   " and COD_MODELO <> '65' ";
+        const std::string filtro =
+            "where DATA between " + ctx_.Periodo() + "and COD_MODELO <> '65' ";
         AbreConsulta(q, "select count(COD_INF) as QTD from V_EFD_0450 " + filtro);
         ctx_.IniciaEtapa("Concluindo geração das tabelas do contribuinte...",
                          static_cast<int>(q.Coluna("QTD").Inteiro()));

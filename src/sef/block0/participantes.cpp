@@ -1,4 +1,5 @@
 #include "sef/block0/participantes.h"
+#include "sef/campos.h"
 
 #include "util/texto.h"
 
@@ -15,8 +16,7 @@ const std::string kModelos =
 void Participantes::pRegistro0150() {
     const bool ok = ctx_.Protegido("0150", [&] {
         auto& q = QRYREG0150;
-        const std::string periodo =
-            ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " + ctx_.DataLiteral(ctx_.p.dtpFinal) + " ";
+        const std::string periodo = ctx_.Periodo();
         AbreConsulta(q, "select count(distinct COD_PARTICIPANTE) as QTD from V_SEF_0150 " +
                             kModelos + periodo);
         const auto qtd = q.Coluna("QTD").Inteiro();
@@ -40,7 +40,7 @@ void Participantes::pRegistro0150() {
             const bool inutilizada = codigo == "0C";
             ctx_.Registro(
                 ctx_.qt.iQt_0150, "0150",
-                {Direita("00000000" + codigo, 8),
+                {CodigoOito(codigo),
                  inutilizada ? "Cliente nota fiscal inutilizada"
                              : TiraEspacos(q.Coluna("NOME").Texto()),
                  Direita("00000" + q.Coluna("COD_PAIS").Texto(), 5), cnpj, cpf, "",

@@ -1,5 +1,6 @@
 // C600 to C615: the fiscal coupons, their service lines, items and item taxes.
 #include "sef/blockc/bloco_c.h"
+#include "sef/campos.h"
 #include "util/texto.h"
 
 namespace fiscalis {
@@ -77,9 +78,8 @@ void BlocoC::pRegistroC600() {
                  "CRO, sum(VLR_ICMS) as VLR_ICMS, COD_TOTALP, sum(VLR_ITEM) as VLR_ITEM, "
                  "sum(VLR_DESC_RAT) as VLR_DESC_RAT, sum(VLR_ACRE_RAT) as VLR_ACRE_RAT, DT_CUPOM "
                  "from V_SEF_C600 where DT_CUPOM between " +
-                     ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " +
-                     ctx_.DataLiteral(ctx_.p.dtpFinal) +
-                     " group by ID_CUPOM, IND_CANCEL, COO, CPF, CNPJ, CAIXA, FABRICACAO, CRZ, CRO, "
+                     ctx_.Periodo() +
+                     "group by ID_CUPOM, IND_CANCEL, COO, CPF, CNPJ, CAIXA, FABRICACAO, CRZ, CRO, "
                      "COD_TOTALP, DT_CUPOM order by ID_CUPOM");
     while (!q.Fim()) {
         const bool cancelado = q.Coluna("IND_CANCEL").Texto() == "S";
@@ -189,7 +189,7 @@ void BlocoC::pRegistroC610(const std::string& id) {
         }
         ctx_.Registro(
             ctx_.qt.iQt_C610, "C610",
-            {std::to_string(n), Direita("00000000" + q.Coluna("ID_IDENTIF").Texto(), 8),
+            {std::to_string(n), CodigoOito(q.Coluna("ID_IDENTIF").Texto()),
              q.Coluna("UNI_MEDIDA").Texto(), FormataValor(unitario), FormataValor(quantidade),
              FormataValor(desconto), FormataValor(acrescimo), FormataValor(valor), cst, cfop,
              FormataValor(base), FormataValor(tributado ? aliquota : Moeda()), FormataValor(icms),

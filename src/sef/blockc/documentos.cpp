@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "sef/blockc/bloco_c.h"
+#include "sef/campos.h"
 #include "util/texto.h"
 
 namespace fiscalis {
@@ -59,8 +60,7 @@ void BlocoC::pBlocoC() {
 }
 
 void BlocoC::pRegistroC001() {
-    const std::string periodo =
-        ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " + ctx_.DataLiteral(ctx_.p.dtpFinal) + " ";
+    const std::string periodo = ctx_.Periodo();
     std::string notas, cupons;
     std::int64_t quant = 0;
     // A count that failed counts as a source without data.
@@ -114,8 +114,7 @@ void BlocoC::pRegistroC020() {
                      "IND_PGTO, VL_DESC, TIPO_FRETE, VL_FRETE, VL_SEGURO, VL_DESPESAS, VL_BC_ICMS, "
                      "VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, VL_ISS from V_SEF_C020 where "
                      "DT_VERIFICAR between " +
-                         ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " +
-                         ctx_.DataLiteral(ctx_.p.dtpFinal) + " and STATUS <> 'X' ");
+                         ctx_.Periodo() + "and STATUS <> 'X' ");
         for (; !QRYREGC020.Fim(); QRYREGC020.Proximo()) {
             try {
                 Documento();
@@ -144,7 +143,7 @@ void BlocoC::Documento() {
     const std::string status = q.Coluna("STATUS").Texto();
     const std::string statusNfe = q.Coluna("STATUS_NFE").Texto();
     sSit_ = status == "N" ? "00" : "90";
-    if (statusNfe == "110" || statusNfe == "301" || statusNfe == "302") sSit_ = "80";
+    if (UsoDenegado(statusNfe)) sSit_ = "80";
 
     const std::string entradaSaida = q.Coluna("DT_ENT_SAIDA").Texto();
     const std::string pgto = q.Coluna("IND_PGTO").Texto();
@@ -162,7 +161,7 @@ void BlocoC::Documento() {
     ctx_.Registro(ctx_.qt.iQt_C020, "C020",
                   {sES_,
                    sPT_,
-                   Direita("00000000" + q.Coluna("ID_PARTICIP").Texto(), 8),
+                   CodigoOito(q.Coluna("ID_PARTICIP").Texto()),
                    CodigoModelo(q.Coluna("NF_MODELO").Texto()),
                    sSit_,
                    Direita("00" + SomenteNumeros(q.Coluna("NF_SERIE").Texto()), 3),
@@ -171,7 +170,7 @@ void BlocoC::Documento() {
                    sES_ == "0" ? q.Coluna("DT_EMISSAO").Data().FormataDDMMAAAA() : "",
                    entradaSaida.empty() ? "" : q.Coluna("DT_ENT_SAIDA").Data().FormataDDMMAAAA(),
                    Direita("000" + q.Coluna("NAT_OPE").Texto(), 3),
-                   pgto == "1" ? "2" : (pgto == "2" ? "0" : "1"),
+                   IndicadorPagamento(pgto),
                    FormataValor(valor),
                    FormataValor(desconto),
                    "0,00",
@@ -219,7 +218,7 @@ void BlocoC::pRegistroC300(const std::string& sID_Nota) {
         const std::string item = q.Coluna("IDENTIFICADOR").Texto();
         ctx_.Registro(ctx_.qt.iQt_C300, "C300",
                       {std::to_string(n),
-                       Direita("00000000" + item, 8),
+                       CodigoOito(item),
                        q.Coluna("UNI_MEDIDA").Texto(),
                        FormataValor(unitario),
                        FormataValor(quantidade),

@@ -1,6 +1,7 @@
 // C550 and C560: the manual consumer sales notes and their item groups.
 #include "sef/block0/cfop.h"
 #include "sef/blockc/bloco_c.h"
+#include "sef/campos.h"
 #include "util/texto.h"
 
 namespace fiscalis {
@@ -36,8 +37,8 @@ void BlocoC::pRegistroC550() {
         "tmi.id_nfmanual left join tb_cliente tcli on tcli.id_cliente = tnm.id_cliente left join "
         "tb_cli_pf tpf on tcli.id_cliente = tpf.id_cliente left join tb_cli_pj tpj on "
         "tcli.id_cliente = tpj.id_cliente where tnm.dt_emissao between " +
-            ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " + ctx_.DataLiteral(ctx_.p.dtpFinal) +
-            " and tmi.vlr_total > 0 group by tnm.id_nfmanual, tnm.nf_serie, tnm.nf_numero, "
+            ctx_.Periodo() +
+            "and tmi.vlr_total > 0 group by tnm.id_nfmanual, tnm.nf_serie, tnm.nf_numero, "
             "tnm.dt_emissao, tnm.situacao, tpf.cpf, tpj.cnpj, tmi.cfop");
     for (; !q.Fim(); q.Proximo()) {
         const Moeda total = q.Coluna("VLR_TOTAL").Moeda();
@@ -70,7 +71,7 @@ void BlocoC::pRegistroC560(const std::string& id) {
         const Moeda desconto = q.Coluna("VLR_DESC").Moeda();
         ctx_.Registro(
             ctx_.qt.iQt_C560, "C560",
-            {std::to_string(n), Direita("00000000" + q.Coluna("ID_IDENTIFICADOR").Texto(), 8),
+            {std::to_string(n), CodigoOito(q.Coluna("ID_IDENTIFICADOR").Texto()),
              q.Coluna("UNI_MEDIDA").Texto(), FormataValor(total),
              FormataValor(q.Coluna("QTD_ITEM").Moeda()), FormataValor(desconto), "0,00",
              FormataValor(total - desconto), q.Coluna("CST").Texto(), q.Coluna("CFOP").Texto(),

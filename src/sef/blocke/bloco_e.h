@@ -29,7 +29,6 @@ class BlocoE {
     Moeda rST_E060() const { return rST_E060_; }
 
   private:
-    std::string Periodo() const;
     ContextoGeracao& ctx_;
     Consulta QRYREGE020, QRYREGE025, QRYREGE050, QRYREGE055, QRYREGE060, QRYREGE065, QRYREGE100,
         QRYREGE105, QRYREGE120;

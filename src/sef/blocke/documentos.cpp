@@ -1,6 +1,7 @@
 // E001, E020 with E025, E990, and the block's driver.
 #include "sef/block0/cfop.h"
 #include "sef/blocke/bloco_e.h"
+#include "sef/campos.h"
 #include "util/texto.h"
 
 namespace fiscalis {
@@ -38,10 +39,6 @@ BlocoE::BlocoE(ContextoGeracao& ctx)
       QRYREGE105(ctx.conexao, "QRYREGE105"),
       QRYREGE120(ctx.conexao, "QRYREGE120") {}
 
-std::string BlocoE::Periodo() const {
-    return ctx_.DataLiteral(ctx_.p.dtpInicial) + " and " + ctx_.DataLiteral(ctx_.p.dtpFinal) + " ";
-}
-
 void BlocoE::pBlocoE() {
     pRegistroE001();
     pRegistroE020();
@@ -62,7 +59,7 @@ void BlocoE::pRegistroE020() {
     AbreConsulta(q,
                  "select count(NF_NUMERO) as QTD from V_EFD_PC_C100 where DT_VERIFICAR "
                  "between " +
-                     Periodo() + kFiltroE020);
+                     ctx_.Periodo() + kFiltroE020);
     ctx_.IniciaEtapa("Gerando registros referentes as notas fiscais...",
                      static_cast<int>(q.Coluna("QTD").Inteiro()));
     AbreConsulta(q,
@@ -71,7 +68,7 @@ void BlocoE::pRegistroE020() {
                  "TIPO_FRETE, VL_FRETE, VL_SEGURO, VL_DESPESAS, VL_BC_ICMS, VL_ICMS, "
                  "VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, CFOP, VL_ISS, VL_BC_IPI from V_SEF_E020 where "
                  "DT_VERIFICAR between " +
-                     Periodo() + kFiltroE020);
+                     ctx_.Periodo() + kFiltroE020);
     const bool semIPI = ctx_.p.cbxIPI == 1;
     for (; !q.Fim(); q.Proximo(), ctx_.GaugeProgresso.Avanca()) {
         const bool proprio = q.Coluna("EMITENTE").Texto() == "P";
@@ -79,7 +76,7 @@ void BlocoE::pRegistroE020() {
         const std::string statusNfe = q.Coluna("STATUS_NFE").Texto();
         std::string situacao = status == "N" ? "00" : "90";
         if (status == "X") situacao = "81";
-        if (statusNfe == "110" || statusNfe == "301" || statusNfe == "302") situacao = "80";
+        if (UsoDenegado(statusNfe)) situacao = "80";
         std::string codigo = ClassificaCFOP(q.Coluna("CFOP").Texto());
         if (situacao == "80" || situacao == "81" || situacao == "90") codigo = "OP00";
         const std::string pgto = q.Coluna("IND_PGTO").Texto();
@@ -91,7 +88,7 @@ void BlocoE::pRegistroE020() {
             ctx_.qt.iQt_E020, "E020",
             {proprio ? "1" : "0",
              proprio ? "0" : "1",
-             Direita("00000000" + q.Coluna("ID_CLIENTE").Texto(), 8),
+             CodigoOito(q.Coluna("ID_CLIENTE").Texto()),
              ModeloBlocoE(q.Coluna("NF_MODELO").Texto()),
              situacao,
              q.Coluna("NF_SERIE").Texto(),
@@ -102,7 +99,7 @@ void BlocoE::pRegistroE020() {
              "",
              codigo,
              "",
-             pgto == "1" ? "2" : (pgto == "2" ? "0" : "1"),
+             IndicadorPagamento(pgto),
              FormataValor(total),
              q.Coluna("VL_ISS").Moeda() > Moeda() ? FormataValor(total) : "0,00",
              FormataValor(q.Coluna("VL_BC_ICMS").Moeda()),

@@ -21,7 +21,7 @@ constexpr const char* kSQLE065 =
 void BlocoE::pRegistroE060() {
     auto& q = QRYREGE060;
     const std::string filtro =
-        "where DT_MOVTO between " + Periodo() + "and VLR_PARCIAL > 0 and VLR_TOTAL_BRUTO > 0 ";
+        "where DT_MOVTO between " + ctx_.Periodo() + "and VLR_PARCIAL > 0 and VLR_TOTAL_BRUTO > 0 ";
     AbreConsulta(q, "select count(ID_CONTADZ) as QTD from V_SEF_E060 " + filtro);
     ctx_.IniciaEtapa("Gerando registros referentes aos cupons fiscais...",
                      static_cast<int>(q.Coluna("QTD").Inteiro()));

@@ -21,7 +21,7 @@ void BlocoE::pRegistroE050() {
                  "select count(tnm.nf_numero) as QTD from tb_nfmanual tnm left join "
                  "tb_nfmanual_item tmi on tnm.id_nfmanual = tmi.id_nfmanual where "
                  "tnm.dt_emissao between " +
-                     Periodo());
+                     ctx_.Periodo());
     ctx_.IniciaEtapa("Gerando registros referentes as notas fiscais manuais...",
                      static_cast<int>(q.Coluna("QTD").Inteiro()));
     AbreConsulta(q,
@@ -31,7 +31,7 @@ void BlocoE::pRegistroE050() {
                  "then 0 else tmi.vlr_icm end) as VLR_ICMS from tb_nfmanual tnm left join "
                  "tb_nfmanual_item tmi on tnm.id_nfmanual = tmi.id_nfmanual where "
                  "tnm.dt_emissao between " +
-                     Periodo() +
+                     ctx_.Periodo() +
                      "group by tnm.nf_modelo, tnm.nf_serie, tnm.nf_numero, tnm.dt_emissao, "
                      "tnm.situacao order by tnm.dt_emissao, tnm.nf_numero");
     while (!q.Fim()) {

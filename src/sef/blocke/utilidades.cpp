@@ -1,6 +1,7 @@
 // E100 with E105, and E120: utility bills and transport documents.
 #include "sef/block0/cfop.h"
 #include "sef/blocke/bloco_e.h"
+#include "sef/campos.h"
 #include "util/texto.h"
 
 namespace fiscalis {
@@ -41,7 +42,7 @@ void BlocoE::pRegistroE100() {
         "ticm.id_nfcitem left join tb_nfc_item_st tst on tnci.id_nfcitem = tst.id_nfcitem left "
         "join tb_nfc_item_iss tiss on tnci.id_nfcitem = tiss.id_nfcitem where tnc.dt_entrada "
         "between " +
-            Periodo() +
+            ctx_.Periodo() +
             "and ((tnc.nf_modelo = '6') or (tnc.nf_modelo = '06') or (tnc.nf_modelo = '21') or "
             "(tnc.nf_modelo = '22') or (tnc.nf_modelo = '28') or (tnc.nf_modelo = '29')) group by "
             "tnc.id_fornec, tnc.status, tnc.nf_serie, tnc.nf_numero, tnci.cfop, tnc.dt_entrada, "
@@ -51,7 +52,7 @@ void BlocoE::pRegistroE100() {
         ctx_.Registro(ctx_.qt.iQt_E100, "E100",
                       {"0",
                        "1",
-                       Direita("00000000" + q.Coluna("ID_FORNEC").Texto(), 8),
+                       CodigoOito(q.Coluna("ID_FORNEC").Texto()),
                        "",
                        ModeloBlocoE(q.Coluna("NF_MODELO").Texto()),
                        situacao,
@@ -106,7 +107,7 @@ void BlocoE::pRegistroE120() {
         "tb_est_produto tep on tnci.id_identificador = tep.id_identificador left join "
         "tb_est_identificador tei on tei.id_identificador = tep.id_identificador left join "
         "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnc.dt_entrada between " +
-            Periodo() +
+            ctx_.Periodo() +
             "and ((tnc.nf_modelo = '8') or (tnc.nf_modelo = '08') or (tnc.nf_modelo = '57')) "
             "group by tnc.id_fornec, tnc.status, tnc.nf_serie, tnc.nf_numero, tnci.cfop, "
             "tnc.dt_entrada, tnc.dt_emissao, tnc.nf_modelo, tnc.id_nfcompra, tnc.nfe_origem, "
@@ -115,7 +116,7 @@ void BlocoE::pRegistroE120() {
         ctx_.Registro(ctx_.qt.iQt_E120, "E120",
                       {"0",
                        "1",
-                       Direita("00000000" + q.Coluna("ID_FORNEC").Texto(), 8),
+                       CodigoOito(q.Coluna("ID_FORNEC").Texto()),
                        "",
                        ModeloBlocoE(q.Coluna("NF_MODELO").Texto()),
                        SituacaoCompra(q.Coluna("STATUS").Texto()),

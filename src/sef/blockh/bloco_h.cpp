@@ -1,4 +1,5 @@
 #include "sef/blockh/bloco_h.h"
+#include "sef/campos.h"
 
 #include "util/texto.h"
 
@@ -68,15 +69,14 @@ void BlocoH::pRegistroH030() {
     q.Primeiro();
     ctx_.IniciaEtapa("Gerando registros de inventário (H030)...", ctx_.iTotalRegInv);
     for (; !q.Fim(); q.Proximo()) {
-        ctx_.Registro(
-            ctx_.qt.iQt_H030, "H030",
-            {"0", "0000001E", TipoDoItem(q.Coluna("VTIPO_ITEM").Texto()),
-             q.Coluna("VCOD_NCM").Texto(), Direita("00000000" + q.Coluna("VID_IDENTIF").Texto(), 8),
-             q.Coluna("VUNI_MEDIDA").Texto(),
-             // Four decimals, always with ",": the state's validator wants it.
-             FormataQuatroDecimais(q.Coluna("VPRC_CUSTO").Moeda()),
-             FormataQuatroDecimais(q.Coluna("VQTD_ATUAL").Moeda()),
-             FormataValor(q.Coluna("VPRC_TOTAL").Moeda()), "", "", "", "", "", ""});
+        ctx_.Registro(ctx_.qt.iQt_H030, "H030",
+                      {"0", "0000001E", TipoDoItem(q.Coluna("VTIPO_ITEM").Texto()),
+                       q.Coluna("VCOD_NCM").Texto(), CodigoOito(q.Coluna("VID_IDENTIF").Texto()),
+                       q.Coluna("VUNI_MEDIDA").Texto(),
+                       // Four decimals, always with ",": the state's validator wants it.
+                       FormataQuatroDecimais(q.Coluna("VPRC_CUSTO").Moeda()),
+                       FormataQuatroDecimais(q.Coluna("VQTD_ATUAL").Moeda()),
+                       FormataValor(q.Coluna("VPRC_TOTAL").Moeda()), "", "", "", "", "", ""});
         ctx_.GaugeProgresso.Avanca();
         ctx_.ProcessaMensagens();
     }
