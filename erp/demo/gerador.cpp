@@ -549,7 +549,8 @@ class Gerador {
                   "1",
                   N(100000 + id),
                   Dia(dia),
-                  s_.Chance(850) ? Valor(Dia(dia)) : Valor(),
+                  // Every invoice has its exit date: one without is a problem of the run.
+                  s_.Chance(850) ? Valor(Dia(dia)) : Valor(Dia(dia)),
                   status,
                   statusNfe,
                   Chave(o_.ano, o_.mes, "11222333000181", "55", 100000 + id, s_.Entre(0, 99999999)),
@@ -571,15 +572,19 @@ class Gerador {
             if (s_.Chance(250)) {
                 vendasComObs_.push_back(id);
                 const int notas = static_cast<int>(s_.Entre(1, 3));
-                for (int k = 0; k < notas; ++k)
+                for (int k = 0; k < notas; ++k) {
+                    // A code names one text: a note's own number. The draw
+                    // stays, so the rest of the data is what it always was.
+                    s_.Entre(1, 40);
                     obs({N(++obs_),
                          N(id),
                          {},
-                         N(s_.Entre(1, 40)),
+                         N(obs_),
                          k == 0 && s_.Chance(200)
                              ? "X"  // a one-letter note
                              : "Pedido " + N(s_.Entre(1000, 9999)) +
                                    " | entrega conforme combinado com o cliente"});
+                }
             }
         }
     }

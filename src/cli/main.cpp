@@ -178,7 +178,7 @@ void ImprimeProblemas(const ResultadoGeracao& r) {
     if (!r.sErros.empty()) std::cout << " (registros: " << r.sErros << ")";
     std::cout << ":\n";
     for (const auto& p : r.problemas) {
-        std::cout << "  - " << p.consulta << ": " << p.mensagem << '\n';
+        std::cout << "  - " << TextoProblema(p) << '\n';
         if (!p.sql.empty()) std::cout << "      " << p.sql << '\n';
     }
 }

@@ -21,6 +21,34 @@ bool CaminhoLocal(const std::string& banco) {
 
 }  // namespace
 
+void AcrescentaProblema(std::vector<Problema>& lista, Problema p) {
+    for (auto& q : lista) {
+        const bool mesmo = q.consulta == p.consulta &&
+                           (p.sql.empty() ? q.sql.empty() && q.mensagem == p.mensagem
+                                          : q.sql == p.sql);
+        if (!mesmo) continue;
+        q.ocorrencias += p.ocorrencias;
+        for (auto& e : p.exemplos)
+            if (q.exemplos.size() < kExemplosPorProblema) q.exemplos.push_back(std::move(e));
+        return;
+    }
+    if (p.exemplos.size() > kExemplosPorProblema) p.exemplos.resize(kExemplosPorProblema);
+    lista.push_back(std::move(p));
+}
+
+std::string TextoProblema(const Problema& p) {
+    std::string t = p.consulta + ": " + p.mensagem;
+    if (p.ocorrencias > 1 || !p.exemplos.empty()) {
+        t += " (";
+        if (p.ocorrencias > 1) t += std::to_string(p.ocorrencias) + " vezes";
+        for (std::size_t i = 0; i < p.exemplos.size(); ++i)
+            t += (i == 0 ? (p.ocorrencias > 1 ? ": " : "") : ", ") + p.exemplos[i];
+        if (p.ocorrencias > static_cast<int>(p.exemplos.size()) && !p.exemplos.empty()) t += ", ...";
+        t += ")";
+    }
+    return t;
+}
+
 void DefineConexaoPadrao(Conexao* conexao) {
     gPadrao = conexao;
 }

@@ -21,12 +21,31 @@ namespace fiscalis {
 
 class Consulta;
 
-// A statement that failed, with the server's message.
+// A statement that failed, with the server's message, or a record the ERP
+// holds in a form the file cannot take. The same problem met again (one
+// statement failing for every document) is kept once, with how often it
+// happened and the first few rows it happened for.
 struct Problema {
+    Problema() = default;
+    Problema(std::string c, std::string s, std::string m, std::vector<std::string> e = {})
+        : consulta(std::move(c)), sql(std::move(s)), mensagem(std::move(m)), exemplos(std::move(e)) {}
     std::string consulta;  // the query object's name, or the writer's code
     std::string sql;
     std::string mensagem;
+    std::vector<std::string> exemplos;  // "documento 20V", "redução 31"
+    int ocorrencias = 1;
 };
+
+// How many rows a grouped problem names.
+inline constexpr std::size_t kExemplosPorProblema = 5;
+
+// Adds `p` to `lista`, or counts it on the problem already there: the same
+// query object and statement (the server's wording may vary with the value),
+// or the same writer and message.
+void AcrescentaProblema(std::vector<Problema>& lista, Problema p);
+
+// "QRYREGC300: <message> (1000 vezes: documento 20V, documento 21V, ...)".
+std::string TextoProblema(const Problema& p);
 
 class Conexao {
   public:
@@ -53,7 +72,7 @@ class Conexao {
     bool EmInstantaneo() const { return instantaneo_; }
 
     // Statements that failed since the last TomaProblemas.
-    void RegistraProblema(Problema p) { problemas_.push_back(std::move(p)); }
+    void RegistraProblema(Problema p) { AcrescentaProblema(problemas_, std::move(p)); }
     const std::vector<Problema>& Problemas() const { return problemas_; }
     std::vector<Problema> TomaProblemas();
 

@@ -433,7 +433,14 @@ bool AbreConsulta(Consulta& consulta, const std::string& sql,
             consulta.Fecha();
         } catch (...) {
         }
-        consulta.Conexao_().RegistraProblema({consulta.Nome(), sql, e.what()});
+        Problema p{consulta.Nome(), sql, e.what()};
+        if (!parametros.empty()) {
+            std::string exemplo = consulta.Rotulo();
+            for (std::size_t i = 0; i < parametros.size(); ++i)
+                exemplo += (i == 0 ? (exemplo.empty() ? "" : " ") : " / ") + parametros[i];
+            p.exemplos.push_back(std::move(exemplo));
+        }
+        consulta.Conexao_().RegistraProblema(std::move(p));
         return false;
     }
 }

@@ -66,6 +66,10 @@ class Consulta {
 
     const std::string& Nome() const { return nome_; }
     const std::string& SQL() const { return sql_; }
+    // What the parameters of a statement run once per parent name
+    // ("documento", "cupom"), so that a failure says which parent it was.
+    void DefineRotulo(std::string rotulo) { rotulo_ = std::move(rotulo); }
+    const std::string& Rotulo() const { return rotulo_; }
     Conexao& Conexao_() { return conexao_; }
 
     // Rows are fetched into memory as the query opens, so that their number is
@@ -106,6 +110,7 @@ class Consulta {
     Conexao& conexao_;
     std::string nome_;
     std::string sql_;
+    std::string rotulo_;
     bool armazena_ = false;
     bool aberta_ = false;
     bool fim_ = true;

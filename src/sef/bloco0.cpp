@@ -44,8 +44,18 @@ void Bloco0::pRegistro0000(const std::string& sCod) {
     ctx_.Etapa("Gerando dados de abertura do arquivo...");
     ctx_.GaugeProgresso.DefineMaximo(5);
     ctx_.ProcessaMensagens();
+    // A file without its declarant can never be sent: no file at all.
+    if (!AbreConsulta(QRYEMITENTE, kSQLEmitente)) {
+        const auto& problemas = ctx_.conexao.Problemas();
+        throw ErroGeracao(
+            "A empresa declarante não foi encontrada: a leitura da visão V_EMITENTE falhou" +
+            (problemas.empty() ? std::string(".") : " (" + problemas.back().mensagem + ")."));
+    }
+    if (QRYEMITENTE.Fim())
+        throw ErroGeracao(
+            "A empresa declarante não foi encontrada: a visão V_EMITENTE não tem nenhuma linha. "
+            "Cadastre o emitente no ERP e gere o arquivo de novo.");
     const bool ok = ctx_.Protegido("0000", [&] {
-        AbreConsulta(QRYEMITENTE, kSQLEmitente);
         const std::string cnpj = QRYEMITENTE.Coluna("CNPJ").Texto();
         if (SomenteNumeros(cnpj).size() < 12)
             ctx_.sCPF = cnpj;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "db/consulta.h"
+#include "sef/contexto.h"
 #include "util/texto.h"
 
 namespace fiscalis {
@@ -22,6 +24,18 @@ inline std::string IndicadorPagamento(std::string_view erp) {
 // Status codes by which the use of an electronic invoice was denied.
 inline bool UsoDenegado(std::string_view statusNfe) {
     return statusNfe == "110" || statusNfe == "301" || statusNfe == "302";
+}
+
+// A document's date. One the ERP left empty is written empty, never as
+// 30121899, and is named among the run's problems so that the clerk can mend
+// the document before sending the file.
+inline std::string DataDoDocumento(ContextoGeracao& ctx, const Campo& data,
+                                   std::string_view registro, std::string_view qual,
+                                   const std::string& documento) {
+    if (!data.Nulo()) return data.Data().FormataDDMMAAAA();
+    ctx.Aviso(registro, "documento sem " + std::string(qual) + " no ERP: o campo sai vazio",
+              "documento " + documento);
+    return {};
 }
 
 }  // namespace fiscalis

@@ -59,13 +59,20 @@ void ContextoGeracao::AcrescentaErro(std::string_view codigo) {
 }
 
 void ContextoGeracao::RecolheProblemasDaConexao() {
-    for (auto& p : conexao.TomaProblemas()) problemas_.push_back(std::move(p));
+    for (auto& p : conexao.TomaProblemas()) AcrescentaProblema(problemas_, std::move(p));
 }
 
 void ContextoGeracao::RegistraFalha(std::string_view codigo, const std::string& mensagem) {
     RecolheProblemasDaConexao();
     bErros = true;
-    problemas_.push_back({std::string(codigo), {}, mensagem});
+    AcrescentaProblema(problemas_, {std::string(codigo), {}, mensagem});
+}
+
+void ContextoGeracao::Aviso(std::string_view codigo, std::string mensagem, std::string exemplo) {
+    RecolheProblemasDaConexao();
+    Problema p{std::string(codigo), {}, std::move(mensagem)};
+    if (!exemplo.empty()) p.exemplos.push_back(std::move(exemplo));
+    AcrescentaProblema(problemas_, std::move(p));
 }
 
 std::vector<Problema> ContextoGeracao::TomaProblemas() {

@@ -2,6 +2,7 @@
 // block totals, the gauge, the error collection and the connection.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,13 @@
 #include "sef/saida.h"
 
 namespace fiscalis {
+
+// Ends the run without a file: what is missing makes any file worthless (the
+// declarant), or the database is gone.
+class ErroGeracao : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // One counter per record type, one total per block; zero at the start of
 // every file.
@@ -87,6 +95,8 @@ class ContextoGeracao {
             throw;
         } catch (const RunCancelada&) {
             throw;
+        } catch (const ErroGeracao&) {
+            throw;
         } catch (const std::exception& e) {
             RegistraFalha(codigo, e.what());
             return false;
@@ -96,6 +106,9 @@ class ContextoGeracao {
     void AcrescentaErro(std::string_view codigo);
 
     void RegistraFalha(std::string_view codigo, const std::string& mensagem);
+    // Something of the ERP's data the file cannot carry as it is; the line is
+    // written all the same. Repeats are counted on one problem.
+    void Aviso(std::string_view codigo, std::string mensagem, std::string exemplo);
     // Everything that went wrong, in order: failed statements and writers.
     std::vector<Problema> TomaProblemas();
 

@@ -563,7 +563,7 @@ QString TForm_Principal::TextoProblemas(const ResultadoGeracao& r) const {
     QString texto;
     if (!r.sErros.empty()) texto += QStringLiteral("Registros com erro: ") + Q(r.sErros) + '\n';
     for (const auto& p : r.problemas)
-        texto += QStringLiteral("- ") + Q(p.consulta) + QStringLiteral(": ") + Q(p.mensagem) + '\n';
+        texto += QStringLiteral("- ") + Q(TextoProblema(p)) + '\n';
     return texto;
 }
 

@@ -16,7 +16,10 @@ class Bloco0 : public ::testing::Test, public teste::GeracaoTeste {
     std::vector<std::string> GeraLinhas(TipoArquivo tipo, const std::string& reg) {
         const auto r = Gera(Base(tipo));
         EXPECT_TRUE(r.gerado) << r.erro;
-        for (const auto& p : r.problemas) ADD_FAILURE() << p.consulta << ": " << p.mensagem;
+        // Block 0's own problems; the bare documents here lack what blocks C
+        // and E would name (their dates).
+        for (const auto& p : r.problemas)
+            if (p.consulta[0] != 'C' && p.consulta[0] != 'E') ADD_FAILURE() << TextoProblema(p);
         return LinhasDe(Linhas(), reg);
     }
 };
@@ -123,7 +126,7 @@ TEST_F(Bloco0, NotasComplementaresECuponsVinculados) {
     banco.Executa(R"(
         insert into TB_NFVENDA (ID_NFVENDA, NF_MODELO, DT_EMISSAO) values (1, '55', '2024-01-05');
         insert into TB_NFVENDA (ID_NFVENDA, NF_MODELO, DT_EMISSAO) values (2, '55', '2024-01-05');
-        insert into TB_NFCOMPRA (ID_NFCOMPRA, NF_MODELO, DT_ENTRADA) values (1, '55', '2024-01-05');
+        insert into TB_NFCOMPRA (ID_NFCOMPRA, NF_MODELO, DT_EMISSAO, DT_ENTRADA) values (1, '55', '2024-01-04', '2024-01-05');
         insert into TB_NF_OBS values (1, 1, NULL, '3', 'A');
         insert into TB_NF_OBS values (2, 1, NULL, '4', 'B');
         insert into TB_NF_OBS values (3, 1, NULL, '5', 'C');

@@ -115,7 +115,7 @@ TEST_F(BlocoC, Documentos) {
         EXPECT_EQ(compra[1], "0");
         EXPECT_EQ(compra[2], "1");
         EXPECT_EQ(compra[3], "0000015F");
-        EXPECT_EQ(compra[9], "30121899");  // another issuer, no emission date
+        EXPECT_EQ(compra[9], "");  // another issuer, no emission date: a problem of the run
         EXPECT_EQ(compra[10], "12012024");
     }
     // Only the document with ISS has a C040, here without items and withholding.
@@ -138,7 +138,7 @@ TEST_F(BlocoC, ItensEISS) {
           values (3, 10, '3', 'UN', 1, 100, '000', '5102', 100, 18, 18, 10, 100, 10);
         insert into TB_NFVENDA (ID_NFVENDA, NF_MODELO, NF_NUMERO, DT_EMISSAO, STATUS) values (11, '55', 11, '2024-01-11', 'N');
         insert into TB_NFV_ITEM (ID_NFVITEM, ID_NFVENDA, ID_IDENTIFICADOR, QTD, VLR_TOTAL) values (4, 11, '3', 1, 1);
-        insert into TB_NFCOMPRA (ID_NFCOMPRA, NF_MODELO, NF_NUMERO, DT_ENTRADA, STATUS, VLR_TOTAL) values (2, '55', 12, '2024-01-12', 'N', 5);
+        insert into TB_NFCOMPRA (ID_NFCOMPRA, NF_MODELO, NF_NUMERO, DT_EMISSAO, DT_ENTRADA, STATUS, VLR_TOTAL) values (2, '55', 12, '2024-01-11', '2024-01-12', 'N', 5);
         insert into TB_NFC_ITEM (ID_NFCITEM, ID_NFCOMPRA, ID_IDENTIFICADOR, QTD, VLR_TOTAL) values (5, 2, '3', 1, 5);
         insert into TB_NFC_ITEM_ISS values (5, 5, 5, 0.25);
     )");

@@ -60,17 +60,17 @@ TEST_F(BlocoE, UmDocumentoComDoisGrupos) {
 
 TEST_F(BlocoE, SituacoesParticipantesModelosEIPI) {
     banco.Executa(R"(
-        insert into TB_NFVENDA (ID_NFVENDA, ID_CLIENTE, NF_MODELO, NF_NUMERO, DT_EMISSAO, STATUS, STATUS_NFE, CHV_NFE, IND_PGTO)
-          values (2, 1, '55', 2, '2024-01-10', 'C', '100', 'K2', '2');
-        insert into TB_NFVENDA (ID_NFVENDA, ID_CLIENTE, NF_MODELO, NF_NUMERO, DT_EMISSAO, STATUS, STATUS_NFE, CHV_NFE)
-          values (3, 1, '55', 3, '2024-01-10', 'X', '100', 'K3');
-        insert into TB_NFVENDA (ID_NFVENDA, ID_CLIENTE, NF_MODELO, NF_NUMERO, DT_EMISSAO, STATUS, STATUS_NFE, CHV_NFE,
+        insert into TB_NFVENDA (ID_NFVENDA, ID_CLIENTE, NF_MODELO, NF_NUMERO, DT_EMISSAO, DT_SAIDA, STATUS, STATUS_NFE, CHV_NFE, IND_PGTO)
+          values (2, 1, '55', 2, '2024-01-10', '2024-01-10', 'C', '100', 'K2', '2');
+        insert into TB_NFVENDA (ID_NFVENDA, ID_CLIENTE, NF_MODELO, NF_NUMERO, DT_EMISSAO, DT_SAIDA, STATUS, STATUS_NFE, CHV_NFE)
+          values (3, 1, '55', 3, '2024-01-10', '2024-01-10', 'X', '100', 'K3');
+        insert into TB_NFVENDA (ID_NFVENDA, ID_CLIENTE, NF_MODELO, NF_NUMERO, DT_EMISSAO, DT_SAIDA, STATUS, STATUS_NFE, CHV_NFE,
           VLR_IPI, VLR_BC_IPI)
-          values (4, 1, '55', 4, '2024-01-10', 'N', '301', 'K4', 10, 100);
+          values (4, 1, '55', 4, '2024-01-10', '2024-01-10', 'N', '301', 'K4', 10, 100);
         insert into TB_NFV_ITEM (ID_NFVITEM, ID_NFVENDA, NUM_ITEM, VLR_TOTAL, CFOP, VLR_IPI, VLR_BC_IPI)
           values (4, 4, 1, 100, '5102', 10, 100);
-        insert into TB_NFVENDA (ID_NFVENDA, ID_CLIENTE, NF_MODELO, NF_NUMERO, DT_EMISSAO, STATUS, STATUS_NFE, IND_PGTO)
-          values (5, 1, '55', 5, '2024-01-10', 'N', '100', '');
+        insert into TB_NFVENDA (ID_NFVENDA, ID_CLIENTE, NF_MODELO, NF_NUMERO, DT_EMISSAO, DT_SAIDA, STATUS, STATUS_NFE, IND_PGTO)
+          values (5, 1, '55', 5, '2024-01-10', '2024-01-10', 'N', '100', '');
         insert into TB_NFCOMPRA (ID_NFCOMPRA, ID_FORNEC, NF_MODELO, NF_NUMERO, DT_EMISSAO, DT_ENTRADA, STATUS, IND_PGTO)
           values (1, 123456789, '1A', 6, '2024-01-05', '2024-01-08', 'N', '1');
         insert into TB_NFC_ITEM (ID_NFCITEM, ID_NFCOMPRA, NUM_ITEM, VLR_TOTAL, CFOP, CANCELADO) values (1, 1, 1, 30, '1102', 'S');

@@ -148,28 +148,41 @@ TEST_F(Geracao, Bloco9ContaCadaTipoEOArquivo) {
     }
 }
 
-TEST_F(Geracao, ConsultaDoDeclaranteQueFalha) {
-    banco.Executa("drop view V_EMITENTE");
-    const auto r = Gera(Base(TipoArquivo::SEF));
-    ASSERT_TRUE(r.gerado);
-    EXPECT_TRUE(r.ComProblemas());
-    EXPECT_EQ(r.sErros, "0000, 0005");
-    ASSERT_GE(r.problemas.size(), 2u);
-    EXPECT_EQ(r.problemas[0].consulta, "QRYEMITENTE");
-    EXPECT_NE(r.problemas[0].mensagem.find("V_EMITENTE"), std::string::npos);
-    const auto linhas = Linhas();
-    EXPECT_TRUE(LinhasDe(linhas, "0000").empty());
-    EXPECT_TRUE(LinhasDe(linhas, "0005").empty());
-    EXPECT_EQ(LinhasDe(linhas, "9900").at(2), "|9900|0005|1|");  // counted all the same
+// A file without its declarant can never be sent: whatever the kind, no file,
+// and what stood at the target stays.
+TEST_F(Geracao, SemDeclaranteNaoHaArquivo) {
+    const struct {
+        const char* caso;
+        const char* sql;
+        const char* mensagem;
+    } casos[] = {
+        {"visão vazia", "", "não tem nenhuma linha"},
+        {"visão que falha", "drop view V_EMITENTE", "V_EMITENTE"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (*c.sql) banco.Executa(c.sql);
+        for (const auto tipo : {TipoArquivo::EDoc, TipoArquivo::SEF, TipoArquivo::Inventario}) {
+            teste::GravaArquivo(pasta / "anterior.txt", "anterior");
+            const auto r = Gera(Base(tipo), "anterior.txt");
+            EXPECT_FALSE(r.gerado);
+            EXPECT_NE(r.erro.find("A empresa declarante não foi encontrada"), std::string::npos)
+                << r.erro;
+            EXPECT_NE(r.erro.find(c.mensagem), std::string::npos) << r.erro;
+            EXPECT_EQ(teste::LeArquivo(pasta / "anterior.txt"), "anterior");
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.Caminho()), {}), 1);
+        }
+    }
+}
 
-    // The inventory file cannot do without its declarant line: no file at all,
-    // and what stood at the target stays.
-    teste::GravaArquivo(pasta / "inv.txt", "anterior");
-    const auto inv = Gera(Base(TipoArquivo::Inventario), "inv.txt");
-    EXPECT_FALSE(inv.gerado);
-    EXPECT_FALSE(inv.erro.empty());
-    EXPECT_EQ(teste::LeArquivo(pasta / "inv.txt"), "anterior");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.Caminho()), {}), 2);
+TEST_F(Geracao, DoisDeclarantesUsaOPrimeiro) {
+    InsereEmitente();
+    banco.Executa(
+        "insert into TB_EMITENTE (ID_EMITENTE, NOME, CNPJ, ID_CIDADE) values (2, 'Outra', "
+        "'11444777000161', 2611606)");
+    const auto r = Gera(Base(TipoArquivo::SEF));
+    ASSERT_TRUE(r.gerado) << r.erro;
+    EXPECT_EQ(Campos(LinhasDe(Linhas(), "0000").at(0))[4], "Mercadinho Boa Vista Ltda");
 }
 
 TEST_F(Geracao, BytesDoArquivo) {

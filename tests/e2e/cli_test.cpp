@@ -87,15 +87,18 @@ TEST_F(Cli, ChecagensDoAssistente) {
 }
 
 TEST_F(Cli, ArquivoComProblemasSaiCom1ESemArquivoCom2) {
-    banco.Executa("drop view V_EMITENTE");
+    banco.Executa("drop view V_SEF_0400");
     const auto r = Gerar(
         "--tipo lfpd05 --inicio 01/01/2024 --fim 31/01/2024 --cpf 52998224725 "
         "--saida a.txt");
     EXPECT_EQ(r.codigo, 1) << r.texto;
     EXPECT_NE(r.texto.find("COM PROBLEMAS"), std::string::npos);
-    EXPECT_NE(r.texto.find("0000, 0005"), std::string::npos);
-    EXPECT_NE(r.texto.find("V_EMITENTE"), std::string::npos);
+    EXPECT_NE(r.texto.find("QRYREG0400"), std::string::npos) << r.texto;
+    EXPECT_NE(r.texto.find("V_SEF_0400"), std::string::npos);
     EXPECT_EQ(r.texto.find("sucesso"), std::string::npos);
+
+    // Without its declarant no kind of file is written.
+    banco.Executa("drop view V_EMITENTE");
 
     const auto inv = Gerar("--tipo lfpd12 --data 30/06/2024 --cpf 52998224725 --saida b.txt");
     EXPECT_EQ(inv.codigo, 2) << inv.texto;

@@ -343,7 +343,8 @@ class TesteUi : public QObject {
     }
 
     void geracaoComProblemasEBancoInacessivel() {
-        banco->Executa("drop view V_EMITENTE");
+        Emitente("PE");
+        banco->Executa("drop view V_SEF_0400");
         auto f = Janela();
         f->rbSEF->setChecked(true);
         f->medtCPF->setText(QStringLiteral("52998224725"));
@@ -354,7 +355,7 @@ class TesteUi : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!f->Gerando(), 20000);
         const QString pergunta = roteiro.perguntas.back();
         QVERIFY(pergunta.contains(QStringLiteral("gerado com problemas")));
-        QVERIFY(pergunta.contains(QStringLiteral("V_EMITENTE")));
+        QVERIFY(pergunta.contains(QStringLiteral("V_SEF_0400")));
         QVERIFY(!pergunta.contains(QStringLiteral("sucesso")));
         QVERIFY(pergunta.endsWith(QStringLiteral("Deseja gerar outro arquivo?")));
 

@@ -1,4 +1,7 @@
 #include "sef/block0/itens.h"
+#include "sef/block0/codigos_unicos.h"
+
+#include <unordered_map>
 #include "sef/campos.h"
 
 #include "util/texto.h"
@@ -6,6 +9,9 @@
 namespace fiscalis {
 
 namespace {
+
+constexpr const char* kDuasDescricoes =
+    "item com duas descrições no ERP; foi gravada a primeira";
 
 const std::string kFiltro =
     "where NF_MODELO <> '8' and NF_MODELO <> '21' and NF_MODELO <> '22' and NF_MODELO <> '57' "
@@ -35,14 +41,17 @@ void Itens::Documentos() {
         q, "select count(distinct IDENTIFICADOR) as QTD from V_SEF_0200 " + kFiltro + periodo);
     ctx_.IniciaEtapa("Gerando dados do estoque...", static_cast<int>(q.Coluna("QTD").Inteiro()));
     AbreConsulta(q, "select distinct IDENTIFICADOR, DESCRICAO, COD_NCM, COD_LST from V_SEF_0200 " +
-                        kFiltro + periodo + "order by IDENTIFICADOR");
+                        kFiltro + periodo +
+                        "order by IDENTIFICADOR, DESCRICAO, COD_NCM, COD_LST");
+    CodigosUnicos codigos(ctx_, "0200", "item", kDuasDescricoes);
     for (; !q.Fim(); q.Proximo()) {
         const std::string lst = q.Coluna("COD_LST").Texto();
-        ctx_.Registro(
-            ctx_.qt.iQt_0200, "0200",
-            {CodigoOito(q.Coluna("IDENTIFICADOR").Texto()),
-             TiraEspacos(q.Coluna("DESCRICAO").Texto()), GeneroDoItem(q.Coluna("COD_NCM").Texto()),
-             lst.empty() ? "" : Direita("0000" + SomenteNumeros(lst), 4)});
+        const std::vector<std::string> campos = {
+            CodigoOito(q.Coluna("IDENTIFICADOR").Texto()),
+            TiraEspacos(q.Coluna("DESCRICAO").Texto()), GeneroDoItem(q.Coluna("COD_NCM").Texto()),
+            lst.empty() ? "" : Direita("0000" + SomenteNumeros(lst), 4)};
+        if (!codigos.Novo(campos[0], campos)) continue;
+        ctx_.Registro(ctx_.qt.iQt_0200, "0200", campos);
         ctx_.GaugeProgresso.Avanca();
     }
 }
@@ -60,11 +69,27 @@ void Itens::Inventario() {
     ctx_.iTotalRegInv = static_cast<int>(cds.QuantidadeLinhas());
     ctx_.GaugeProgresso.DefineMaximo(ctx_.iTotalRegInv);
     ctx_.ProcessaMensagens();
-    for (; !cds.Fim(); cds.Proximo()) {
-        ctx_.Registro(ctx_.qt.iQt_0200, "0200",
-                      {CodigoOito(cds.Coluna("VID_IDENTIF").Texto()),
-                       TiraEspacos(cds.Coluna("VDESCRICAO").Texto()),
-                       GeneroDoItem(cds.Coluna("VCOD_NCM").Texto()), ""});
+    const auto campos = [&] {
+        return std::vector<std::string>{CodigoOito(cds.Coluna("VID_IDENTIF").Texto()),
+                                        TiraEspacos(cds.Coluna("VDESCRICAO").Texto()),
+                                        GeneroDoItem(cds.Coluna("VCOD_NCM").Texto()), ""};
+    };
+    // An item with two stock rows is one line, in the procedure's order; of
+    // rows that disagree, the one that sorts first by description and NCM.
+    std::unordered_map<std::string, std::vector<std::string>> primeira;
+    for (cds.Primeiro(); !cds.Fim(); cds.Proximo()) {
+        auto c = campos();
+        auto [it, novo] = primeira.emplace(c[0], c);
+        if (!novo && c < it->second) it->second = std::move(c);
+    }
+    CodigosUnicos codigos(ctx_, "0200", "item", kDuasDescricoes);
+    for (cds.Primeiro(); !cds.Fim(); cds.Proximo()) {
+        const auto c = campos();
+        const auto& escolhida = primeira[c[0]];
+        const bool novo = codigos.Novo(c[0], escolhida);
+        if (c != escolhida) codigos.Novo(c[0], c);  // names the code
+        if (!novo) continue;
+        ctx_.Registro(ctx_.qt.iQt_0200, "0200", escolhida);
         ctx_.GaugeProgresso.Avanca();
         ctx_.ProcessaMensagens();
     }

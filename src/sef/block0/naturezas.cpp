@@ -1,6 +1,7 @@
 #include "sef/block0/naturezas.h"
 
 #include "sef/block0/cfop.h"
+#include "sef/block0/codigos_unicos.h"
 #include "util/texto.h"
 
 namespace fiscalis {
@@ -14,7 +15,7 @@ constexpr const char* kSQL0470 =
     "tcuv.id_cupom = tcu.id_cupom inner join tb_nfvenda tnv on tnv.id_nfvenda = tcuv.id_nfvenda "
     "inner join tb_ifs tif on tif.id_ifs = tcu.id_ifs inner join tb_reducaoz trz on trz.id_ifs = "
     "tif.id_ifs inner join tb_cupom_item tci on tcu.id_cupom = tci.id_cupom where "
-    "tnv.id_nfvenda||'V' = ? and trz.dt_movto = tcu.dt_cupom group by tif.fabricacao, "
+    "tnv.id_nfvenda||'V' = cast(? as varchar(64)) and trz.dt_movto = tcu.dt_cupom group by tif.fabricacao, "
     "tif.caixa, tcu.coo, tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total ";
 
 }  // namespace
@@ -28,15 +29,18 @@ void Naturezas::pRegistro0400() {
                          ctx_.Periodo() +
                          "and COD_NAT <> 0 and ((COD_MOD <> '28') and (COD_MOD <> '29') and "
                          "(COD_MOD <> '65')) group by COD_NAT, DESCR_NAT, COD_MOD, CFOP order "
-                         "by COD_NAT");
-        // One line per nature, from the first of its rows.
-        while (!q.Fim()) {
-            const std::string natureza = q.Coluna("COD_NAT").Texto();
-            ctx_.Registro(ctx_.qt.iQt_0400, "0400",
-                          {Direita("000" + natureza, 3), q.Coluna("DESCR_NAT").Texto(),
-                           ClassificaCFOP(q.Coluna("CFOP").Texto())});
-            do q.Proximo();
-            while (!q.Fim() && q.Coluna("COD_NAT").Texto() == natureza);
+                         "by COD_NAT, DESCR_NAT, COD_MOD, CFOP");
+        // One line per nature, from the first of its rows. A nature used with
+        // several CFOPs is usual; two descriptions of one code are not.
+        CodigosUnicos codigos(ctx_, "0400", "natureza",
+                              "natureza de operação com duas descrições no ERP; foi gravada a "
+                              "primeira");
+        for (; !q.Fim(); q.Proximo()) {
+            const std::string codigo = Direita("000" + q.Coluna("COD_NAT").Texto(), 3);
+            const std::string descricao = q.Coluna("DESCR_NAT").Texto();
+            if (codigos.Novo(codigo, {codigo, descricao}))
+                ctx_.Registro(ctx_.qt.iQt_0400, "0400",
+                              {codigo, descricao, ClassificaCFOP(q.Coluna("CFOP").Texto())});
         }
     });
     if (!ok) ctx_.AcrescentaErro("0400");
@@ -52,6 +56,10 @@ void Naturezas::pRegistro0450() {
                          static_cast<int>(q.Coluna("QTD").Inteiro()));
         AbreConsulta(q, "select C_V, ID_NOTA, COD_INF, DESCR_CMPL from V_EFD_0450 " + filtro +
                             "order by ID_NOTA, COD_INF ");
+        // Documents whose first note has one code share it.
+        CodigosUnicos codigos(ctx_, "0450", "informação complementar",
+                              "informação complementar com dois textos no ERP; foi gravado o "
+                              "primeiro");
         while (!q.Fim()) {
             // One document: its notes joined, under the code of its first note.
             const std::string nota = q.Coluna("ID_NOTA").Texto();
@@ -65,8 +73,11 @@ void Naturezas::pRegistro0450() {
                 ctx_.GaugeProgresso.Avanca();
             }
             texto = Esquerda(Substitui(texto, "|", " "), 255);
-            if (ContaCaracteres(texto) >= 10)
-                ctx_.Registro(ctx_.qt.iQt_0450, "0450", {codigo, TiraEspacos(texto)});
+            if (ContaCaracteres(texto) >= 10) {
+                const std::vector<std::string> campos = {codigo, TiraEspacos(texto)};
+                if (codigos.Novo(codigo, campos))
+                    ctx_.Registro(ctx_.qt.iQt_0450, "0450", campos);
+            }
             pRegistro0470(nota);
         }
         ctx_.GaugeProgresso.Avanca();

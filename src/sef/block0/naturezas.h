@@ -13,7 +13,9 @@ class Naturezas {
         : ctx_(ctx),
           QRYREG0400(ctx.conexao, "QRYREG0400"),
           QRYREG0450(ctx.conexao, "QRYREG0450"),
-          QRYREG0470(ctx.conexao, "QRYREG0470") {}
+          QRYREG0470(ctx.conexao, "QRYREG0470") {
+        QRYREG0470.DefineRotulo("documento");
+    }
     void pRegistro0400();
     void pRegistro0450();
     void pRegistro0470(const std::string& sID_Nota);

@@ -1,4 +1,5 @@
 #include "sef/block0/participantes.h"
+#include "sef/block0/codigos_unicos.h"
 #include "sef/campos.h"
 
 #include "util/texto.h"
@@ -25,28 +26,34 @@ void Participantes::pRegistro0150() {
         AbreConsulta(q,
                      "select distinct COD_PARTICIPANTE, NOME, COD_PAIS, CNPJ, CPF, IE, IM, "
                      "COD_MUN, UF, CEP, ENDERECO, NUM, COMPL, BAIRRO, FONE, FAX from V_SEF_0150 " +
-                         kModelos + periodo);
+                         kModelos + periodo +
+                         " order by COD_PARTICIPANTE, NOME, COD_PAIS, CNPJ, CPF, IE, IM, COD_MUN, "
+                         "UF, CEP, ENDERECO, NUM, COMPL, BAIRRO, FONE, FAX");
+        CodigosUnicos codigos(ctx_, "0150", "participante",
+                              "participante com dois cadastros diferentes no ERP; foi gravado o "
+                              "primeiro");
         for (; !q.Fim(); q.Proximo()) {
             const std::string codigo = q.Coluna("COD_PARTICIPANTE").Texto();
             const std::string ie = q.Coluna("IE").Texto();
             const std::string colunaCNPJ = q.Coluna("CNPJ").Texto();
-            // A masked CNPJ has 18 characters, a masked CPF 14.
+            // By its digits, masked or not, as for the declarant: 14 a CNPJ,
+            // 11 a CPF.
             std::string cnpj, cpf;
-            if (ContaCaracteres(colunaCNPJ) > 14)
-                cnpj = SomenteNumeros(colunaCNPJ);
+            if (std::string digitos = SomenteNumeros(colunaCNPJ); digitos.size() > 11)
+                cnpj = std::move(digitos);
             else
-                cpf = SomenteNumeros(colunaCNPJ);
+                cpf = std::move(digitos);
             if (cnpj.empty() && cpf.empty()) cpf = SomenteNumeros(q.Coluna("CPF").Texto());
             const bool inutilizada = codigo == "0C";
-            ctx_.Registro(
-                ctx_.qt.iQt_0150, "0150",
-                {CodigoOito(codigo),
+            std::vector<std::string> campos = {CodigoOito(codigo),
                  inutilizada ? "Cliente nota fiscal inutilizada"
                              : TiraEspacos(q.Coluna("NOME").Texto()),
                  Direita("00000" + q.Coluna("COD_PAIS").Texto(), 5), cnpj, cpf, "",
                  inutilizada ? "PE" : q.Coluna("UF").Texto(),
                  Esquerda(ie, 5) == "ISENT" ? "" : Esquerda(SomenteNumeros(ie), 14), "",
-                 q.Coluna("COD_MUN").Texto(), SomenteNumeros(q.Coluna("IM").Texto()), ""});
+                 q.Coluna("COD_MUN").Texto(), SomenteNumeros(q.Coluna("IM").Texto()), ""};
+            if (!codigos.Novo(campos[0], campos)) continue;
+            ctx_.Registro(ctx_.qt.iQt_0150, "0150", campos);
             ctx_.GaugeProgresso.Avanca();
         }
     });

@@ -14,7 +14,7 @@ constexpr const char* kSQLC040 =
     "sum(tiss.vlr_iss) as VLR_ISS from (select id_nfvenda, dt_emissao, id_cliente from "
     "tb_nfvenda where ent_sai = 1) tnv left join  tb_nfv_item tni on tnv.id_nfvenda = "
     "tni.id_nfvenda left join tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem left join "
-    "tb_cliente tcli on tcli.id_cliente = tnv.id_cliente where tnv.id_nfvenda||'V' = ? group by "
+    "tb_cliente tcli on tcli.id_cliente = tnv.id_cliente where tnv.id_nfvenda||'V' = cast(? as varchar(64)) group by "
     "tcli.id_cidade";
 
 constexpr const char* kSQLC300 =
@@ -22,14 +22,14 @@ constexpr const char* kSQLC300 =
     "sum(VLR_DESC) as VLR_DESC, CST, CFOP, sum(VLR_BC_ICMS) as VLR_BC_ICMS, ALIQ_ICMS, "
     "sum(VLR_ICMS) as VLR_ICMS, sum(VLR_BC_ICMS_ST) as VLR_BC_ICMS_ST, ALIQ_ST_DEST, sum(VLR_ST) "
     "as VLR_ST, CST_IPI, ALIQ_IPI, sum(VLR_IPI) as VLR_IPI, sum(VLR_BC_IPI) as VLR_BC_IPI, "
-    "COD_NCM, ID_NOTA from V_SEF_C300 where ID_NOTA = ? group by IDENTIFICADOR, UNI_MEDIDA, CST, "
+    "COD_NCM, ID_NOTA from V_SEF_C300 where ID_NOTA = cast(? as varchar(64)) group by IDENTIFICADOR, UNI_MEDIDA, CST, "
     "CFOP, ALIQ_ICMS, ALIQ_ST_DEST, CST_IPI, ALIQ_IPI, COD_NCM, ID_NOTA ";
 
 constexpr const char* kSQLC310 =
     "select sum(tiss.vlr_bc_iss) as VLR_BC_ISS, tiss.aliq_iss, sum(tiss.vlr_iss) as VLR_ISS from "
     "tb_nfvenda tnv left join tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left join "
     "tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem where tiss.aliq_iss > 0 and "
-    "tnv.id_nfvenda||'V' = ? and tni.id_identificador = ? group by tiss.aliq_iss";
+    "tnv.id_nfvenda||'V' = cast(? as varchar(64)) and tni.id_identificador = cast(? as varchar(64)) group by tiss.aliq_iss";
 
 }  // namespace
 
@@ -49,7 +49,12 @@ BlocoC::BlocoC(ContextoGeracao& ctx)
       QRYREGC605(ctx.conexao, "QRYREGC605"),
       QRYREGC610(ctx.conexao, "QRYREGC610"),
       QRYREGC615(ctx.conexao, "QRYREGC615"),
-      QRYTOTAISCUPOM(ctx.conexao, "QRYTOTAISCUPOM") {}
+      QRYTOTAISCUPOM(ctx.conexao, "QRYTOTAISCUPOM") {
+    for (auto* q : {&QRYREGC040, &QRYREGC300, &QRYREGC310}) q->DefineRotulo("documento");
+    QRYREGC560.DefineRotulo("nota");
+    for (auto* q : {&QRYREGC605, &QRYREGC610, &QRYTOTAISCUPOM}) q->DefineRotulo("cupom");
+    QRYREGC615.DefineRotulo("item / cupom");
+}
 
 void BlocoC::pBlocoC() {
     pRegistroC001();
@@ -122,6 +127,8 @@ void BlocoC::pRegistroC020() {
                 throw;
             } catch (const RunCancelada&) {
                 throw;
+            } catch (const ErroGeracao&) {
+                throw;
             } catch (const std::exception& e) {
                 // The clerk must know where the documents stop.
                 throw std::runtime_error("documento " + sID_Nota_ + ": " + e.what() +
@@ -167,7 +174,9 @@ void BlocoC::Documento() {
                    Direita("00" + SomenteNumeros(q.Coluna("NF_SERIE").Texto()), 3),
                    q.Coluna("NF_NUMERO").Texto(),
                    q.Coluna("CHV_NFE").Texto(),
-                   sES_ == "0" ? q.Coluna("DT_EMISSAO").Data().FormataDDMMAAAA() : "",
+                   sES_ == "0" ? DataDoDocumento(ctx_, q.Coluna("DT_EMISSAO"), "C020",
+                                                 "data de emissão", sID_Nota_)
+                               : "",
                    entradaSaida.empty() ? "" : q.Coluna("DT_ENT_SAIDA").Data().FormataDDMMAAAA(),
                    Direita("000" + q.Coluna("NAT_OPE").Texto(), 3),
                    IndicadorPagamento(pgto),

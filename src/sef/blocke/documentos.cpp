@@ -18,7 +18,7 @@ constexpr const char* kSQLE025 =
     "sum(VLR_ICMS) as VLR_ICMS, sum(VLR_BC_ST) as VLR_BC_ST, sum(VLR_ST) as VLR_ST, sum(VLR_IPI) "
     "as VLR_IPI, sum(VLR_BC_IPI) as VLR_BC_IPI, ALIQ_ISS, sum(VLR_ISS) as VLR_ISS, "
     "sum(VLR_FRETE) as VLR_FRETE, sum(VLR_SEGURO) as VLR_SEGURO, sum(VLR_DESPESA) as "
-    "VLR_DESPESA, CANC from V_SEF_E025 where ID_NOTA = ? group by CFOP, ALIQ_ICMS, ALIQ_ISS, "
+    "VLR_DESPESA, CANC from V_SEF_E025 where ID_NOTA = cast(? as varchar(64)) group by CFOP, ALIQ_ICMS, ALIQ_ISS, "
     "CANC";
 
 }  // namespace
@@ -37,7 +37,12 @@ BlocoE::BlocoE(ContextoGeracao& ctx)
       QRYREGE065(ctx.conexao, "QRYREGE065"),
       QRYREGE100(ctx.conexao, "QRYREGE100"),
       QRYREGE105(ctx.conexao, "QRYREGE105"),
-      QRYREGE120(ctx.conexao, "QRYREGE120") {}
+      QRYREGE120(ctx.conexao, "QRYREGE120") {
+    QRYREGE025.DefineRotulo("documento");
+    QRYREGE105.DefineRotulo("documento");
+    QRYREGE055.DefineRotulo("dia");
+    QRYREGE065.DefineRotulo("redução");
+}
 
 void BlocoE::pBlocoE() {
     pRegistroE001();
@@ -94,8 +99,10 @@ void BlocoE::pRegistroE020() {
              q.Coluna("NF_SERIE").Texto(),
              q.Coluna("NF_NUMERO").Texto(),
              situacao == "81" ? "" : q.Coluna("CHV_NFE").Texto(),
-             proprio ? "" : q.Coluna("DT_EMISSAO").Data().FormataDDMMAAAA(),
-             q.Coluna("DT_ENT_SAIDA").Data().FormataDDMMAAAA(),
+             proprio ? ""
+                     : DataDoDocumento(ctx_, q.Coluna("DT_EMISSAO"), "E020", "data de emissão", id),
+             DataDoDocumento(ctx_, q.Coluna("DT_ENT_SAIDA"), "E020", "data de entrada ou saída",
+                             id),
              "",
              codigo,
              "",

@@ -25,11 +25,13 @@ void BlocoE::pRegistroE060() {
     AbreConsulta(q, "select count(ID_CONTADZ) as QTD from V_SEF_E060 " + filtro);
     ctx_.IniciaEtapa("Gerando registros referentes aos cupons fiscais...",
                      static_cast<int>(q.Coluna("QTD").Inteiro()));
+    // By reduction too: two reductions of one register on a day (or two
+    // registers with one number) must not interleave their totalizers.
     AbreConsulta(q,
                  "select ID_CONTADZ, CRZ, CRO, FABRICACAO, CAIXA, DT_MOVTO, COO_INICIAL, "
                  "COO_FINAL, VLR_TOTAL_INI, VLR_TOTAL_FIM, VLR_TOTAL_BRUTO, COD_TOTALP, "
                  "VLR_PARCIAL from V_SEF_E060 " +
-                     filtro + "order by DT_MOVTO, CAIXA");
+                     filtro + "order by DT_MOVTO, CAIXA, ID_CONTADZ");
     while (!q.Fim()) {
         rICMS_E060_ = rST_E060_ = Moeda();
         Moeda cancelamentos, descontos, iss, isentos, naoTributados, icms;

@@ -19,7 +19,7 @@ constexpr const char* kSQLE105 =
     "tst.id_nfcitem left join tb_nfc_item_iss tiss on tnci.id_nfcitem = tiss.id_nfcitem left "
     "join tb_est_produto tep on tep.id_identificador = tnci.id_identificador left join "
     "tb_est_identificador tei on tei.id_identificador = tnci.id_identificador left join "
-    "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnc.id_nfcompra||'C' = ? group by "
+    "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnc.id_nfcompra||'C' = cast(? as varchar(64)) group by "
     "tnci.cfop, tes.id_cti";
 
 }  // namespace
@@ -62,8 +62,10 @@ void BlocoE::pRegistroE100() {
                        "",
                        q.Coluna("NF_NUMERO").Texto(),
                        "0",
-                       q.Coluna("DT_EMISSAO").Data().FormataDDMMAAAA(),
-                       q.Coluna("DT_ENTRADA").Data().FormataDDMMAAAA(),
+                       DataDoDocumento(ctx_, q.Coluna("DT_EMISSAO"), "E100", "data de emissão",
+                                       q.Coluna("ID_NOTA").Texto()),
+                       DataDoDocumento(ctx_, q.Coluna("DT_ENTRADA"), "E100", "data de entrada",
+                                       q.Coluna("ID_NOTA").Texto()),
                        ClassificaCFOP(q.Coluna("CFOP").Texto()),
                        "",
                        FormataValor(q.Coluna("VLR_TOTAL").Moeda()),
@@ -124,8 +126,10 @@ void BlocoE::pRegistroE120() {
                        "",
                        q.Coluna("NF_NUMERO").Texto(),
                        q.Coluna("NFE_ORIGEM").Texto(),
-                       q.Coluna("DT_EMISSAO").Data().FormataDDMMAAAA(),
-                       q.Coluna("DT_ENTRADA").Data().FormataDDMMAAAA(),
+                       DataDoDocumento(ctx_, q.Coluna("DT_EMISSAO"), "E120", "data de emissão",
+                                       q.Coluna("ID_NOTA").Texto()),
+                       DataDoDocumento(ctx_, q.Coluna("DT_ENTRADA"), "E120", "data de entrada",
+                                       q.Coluna("ID_NOTA").Texto()),
                        ClassificaCFOP(q.Coluna("CFOP").Texto()),
                        "",
                        "",
