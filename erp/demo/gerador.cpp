@@ -541,33 +541,14 @@ class Gerador {
             const Centavos frete = s_.Chance(150) ? s_.Entre(1000, 8000) : 0;
             const Centavos desconto = s_.Chance(200) ? t.mercadoria / 50 : 0;
             const std::string tipoFrete = frete ? (s_.Chance(500) ? "0" : "1") : "9";
-            nota({N(id),
-                  N(cliente),
-                  N(comServico ? 20 : 5),
-                  "1",
-                  "55",
-                  "1",
-                  N(100000 + id),
+            nota({N(id), N(cliente), N(comServico ? 20 : 5), "1", "55", "1", N(100000 + id),
                   Dia(dia),
                   // Every invoice has its exit date: one without is a problem of the run.
-                  s_.Chance(850) ? Valor(Dia(dia)) : Valor(Dia(dia)),
-                  status,
-                  statusNfe,
+                  s_.Chance(850) ? Valor(Dia(dia)) : Valor(Dia(dia)), status, statusNfe,
                   Chave(o_.ano, o_.mes, "11222333000181", "55", 100000 + id, s_.Entre(0, 99999999)),
-                  N(s_.Entre(0, 2)),
-                  tipoFrete,
-                  Dinheiro(t.mercadoria),
-                  Dinheiro(desconto),
-                  Dinheiro(frete),
-                  "0",
-                  "0",
-                  Dinheiro(t.bcIcms),
-                  Dinheiro(t.icms),
-                  "0",
-                  "0",
-                  "0",
-                  "0",
-                  Dinheiro(t.iss)});
+                  N(s_.Entre(0, 2)), tipoFrete, Dinheiro(t.mercadoria), Dinheiro(desconto),
+                  Dinheiro(frete), "0", "0", Dinheiro(t.bcIcms), Dinheiro(t.icms), "0", "0", "0",
+                  "0", Dinheiro(t.iss)});
             depois.Grava();
             if (s_.Chance(250)) {
                 vendasComObs_.push_back(id);

@@ -2,6 +2,8 @@
 
 #include <firebird/Interface.h>
 
+#include <cctype>
+
 #include "db/cliente_firebird.h"
 #include "db/consulta.h"
 #include "db/erro_banco.h"
@@ -13,19 +15,26 @@ namespace {
 
 Conexao* gPadrao = nullptr;
 
+}  // namespace
+
 bool CaminhoLocal(const std::string& banco) {
-    // "host:path" and "host/port:path" go to a server; "/x/y.fdb" is local.
+    // "host:path", "host/port:path" and "inet://host/path" go to a server;
+    // "/x/y.fdb", "y.fdb" and a Windows drive "C:\\x\\y.fdb" are local.
     const auto doisPontos = banco.find(':');
-    return doisPontos == std::string::npos || banco.find('/') < doisPontos;
+    if (doisPontos == std::string::npos) return true;
+    if (banco.front() == '/' || banco.front() == '.') return true;
+    const bool unidade = doisPontos == 1 && std::isalpha(static_cast<unsigned char>(banco[0])) &&
+                         (banco.size() == 2 || banco[2] == '\\' || banco[2] == '/');
+    return unidade;
 }
 
-}  // namespace
+namespace {}  // namespace
 
 void AcrescentaProblema(std::vector<Problema>& lista, Problema p) {
     for (auto& q : lista) {
-        const bool mesmo = q.consulta == p.consulta &&
-                           (p.sql.empty() ? q.sql.empty() && q.mensagem == p.mensagem
-                                          : q.sql == p.sql);
+        const bool mesmo =
+            q.consulta == p.consulta &&
+            (p.sql.empty() ? q.sql.empty() && q.mensagem == p.mensagem : q.sql == p.sql);
         if (!mesmo) continue;
         q.ocorrencias += p.ocorrencias;
         for (auto& e : p.exemplos)
@@ -43,7 +52,8 @@ std::string TextoProblema(const Problema& p) {
         if (p.ocorrencias > 1) t += std::to_string(p.ocorrencias) + " vezes";
         for (std::size_t i = 0; i < p.exemplos.size(); ++i)
             t += (i == 0 ? (p.ocorrencias > 1 ? ": " : "") : ", ") + p.exemplos[i];
-        if (p.ocorrencias > static_cast<int>(p.exemplos.size()) && !p.exemplos.empty()) t += ", ...";
+        if (p.ocorrencias > static_cast<int>(p.exemplos.size()) && !p.exemplos.empty())
+            t += ", ...";
         t += ")";
     }
     return t;

@@ -28,7 +28,10 @@ class Consulta;
 struct Problema {
     Problema() = default;
     Problema(std::string c, std::string s, std::string m, std::vector<std::string> e = {})
-        : consulta(std::move(c)), sql(std::move(s)), mensagem(std::move(m)), exemplos(std::move(e)) {}
+        : consulta(std::move(c)),
+          sql(std::move(s)),
+          mensagem(std::move(m)),
+          exemplos(std::move(e)) {}
     std::string consulta;  // the query object's name, or the writer's code
     std::string sql;
     std::string mensagem;
@@ -104,6 +107,9 @@ class TDM {
   public:
     Conexao SQLConnPrincipal;
 };
+
+// A database location the embedded engine opens, not a server's.
+bool CaminhoLocal(const std::string& banco);
 
 // The program-wide default connection used by routines given none.
 void DefineConexaoPadrao(Conexao* conexao);

@@ -562,8 +562,7 @@ void TForm_Principal::btnGerarClick() {
 QString TForm_Principal::TextoProblemas(const ResultadoGeracao& r) const {
     QString texto;
     if (!r.sErros.empty()) texto += QStringLiteral("Registros com erro: ") + Q(r.sErros) + '\n';
-    for (const auto& p : r.problemas)
-        texto += QStringLiteral("- ") + Q(TextoProblema(p)) + '\n';
+    for (const auto& p : r.problemas) texto += QStringLiteral("- ") + Q(TextoProblema(p)) + '\n';
     return texto;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "util/win1252.h"
@@ -15,15 +16,39 @@ namespace fiscalis {
 
 namespace {
 
-// CSimpleIniA compares section and key names without regard to case.
+// CSimpleIniA compares section and key names without regard to case. A key
+// given twice counts the first time, as Windows reads it. The text is handled
+// in Windows-1252: a file saved as UTF-8 (with or without its mark) is
+// converted when read, and every file is written back in Windows-1252.
 void Carrega(CSimpleIniA& ini, const std::filesystem::path& caminho) {
     ini.SetUnicode(false);
     ini.SetSpaces(false);
+    ini.SetMultiKey(true);
     std::error_code ec;
     if (!std::filesystem::exists(caminho, ec)) return;
-    const SI_Error r = ini.LoadFile(caminho.c_str());
-    if (r < 0)
+    if (std::filesystem::is_directory(caminho, ec))
+        throw ErroArquivo("Não foi possível ler " + caminho.string() +
+                          ": o caminho é uma pasta, não um arquivo.");
+    std::ifstream entrada(caminho, std::ios::binary);
+    std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+    if (!entrada && !entrada.eof())
         throw ErroArquivo("Não foi possível ler " + caminho.string() + ": " + std::strerror(errno));
+    bool utf8 = false;
+    if (texto.rfind("\xEF\xBB\xBF", 0) == 0) {
+        texto.erase(0, 3);
+        utf8 = true;
+    } else {
+        utf8 = Utf8Valido(texto);  // plain ASCII reads the same either way
+    }
+    if (utf8) texto = ParaWin1252(texto);
+    if (ini.LoadData(texto) < 0) throw ErroArquivo("Não foi possível ler " + caminho.string());
+}
+
+// A value in quotes, as Windows' own programs write some paths, is read without them.
+std::string SemAspas(std::string v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
 }
 
 }  // namespace
@@ -38,7 +63,7 @@ std::string ArquivoIni::Le(std::string_view secao, std::string_view chave,
     CSimpleIniA ini;
     Carrega(ini, caminho_);
     const char* v = ini.GetValue(ParaWin1252(secao).c_str(), ParaWin1252(chave).c_str(), nullptr);
-    return v ? DeWin1252(v) : std::string(padrao);
+    return v ? DeWin1252(SemAspas(v)) : std::string(padrao);
 }
 
 void ArquivoIni::Grava(std::string_view secao, std::string_view chave, std::string_view valor) {
@@ -51,7 +76,8 @@ void ArquivoIni::Grava(std::string_view secao,
     Carrega(ini, caminho_);
     const std::string sec = ParaWin1252(secao);
     for (const auto& [chave, valor] : valores)
-        ini.SetValue(sec.c_str(), ParaWin1252(chave).c_str(), ParaWin1252(valor).c_str());
+        ini.SetValue(sec.c_str(), ParaWin1252(chave).c_str(), ParaWin1252(valor).c_str(), nullptr,
+                     true);
     std::string texto;
     if (ini.Save(texto) < 0) throw ErroArquivo("Não foi possível gravar " + caminho_.string());
 

@@ -14,4 +14,7 @@ std::string ParaWin1252(std::string_view utf8);
 // keep their Latin-1 code points, so nothing read is lost.
 std::string DeWin1252(std::string_view bytes);
 
+// True when the bytes are well-formed UTF-8 (plain ASCII is).
+bool Utf8Valido(std::string_view bytes);
+
 }  // namespace fiscalis

@@ -110,5 +110,58 @@ TEST(ConectaBanco, ConfiguraAConexaoSemAbrir) {
     }
 }
 
+// lumar.ini as the ERP's own programs read it.
+TEST(ConectaBanco, LumarIniComoOWindowsLe) {
+    const struct {
+        const char* caso;
+        std::string ini;
+    } casos[] = {
+        {"aspas", "[FB]\r\nDatabase=\"C:\\ERP\\LUMAR.FDB\"\r\n"},
+        {"aspas simples", "[FB]\nDatabase='C:\\ERP\\LUMAR.FDB'\n"},
+        {"chave repetida: vale a primeira", "[FB]\nDatabase=C:\\ERP\\LUMAR.FDB\nDatabase=x\n"},
+        {"minúsculas e brancos", "[fb]\ndatabase = C:\\ERP\\LUMAR.FDB\n"},
+        {"marca UTF-8", "\xEF\xBB\xBF[FB]\r\nDatabase=C:\\ERP\\LUMAR.FDB\r\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        PastaTemporaria pasta;
+        GravaArquivo(pasta / "lumar.ini", c.ini);
+        Conexao conexao;
+        const auto r = Conecta(conexao, pasta);
+        EXPECT_TRUE(r.Configurada()) << r.mensagem;
+        EXPECT_EQ(conexao.Parametro("Database"), "C:\\ERP\\LUMAR.FDB");
+    }
+}
+
+TEST(ConectaBanco, LocalOuServidor) {
+    const struct {
+        const char* banco;
+        bool local;
+    } casos[] = {
+        {"/dados/erp.fdb", true},
+        {"erp.fdb", true},
+        {"C:\\ERP\\LUMAR.FDB", true},
+        {"c:/erp/lumar.fdb", true},
+        {"servidor:/dados/erp.fdb", false},
+        {"127.0.0.1/3051:/dados/erp.fdb", false},
+        {"servidor:C:\\ERP\\LUMAR.FDB", false},
+        {"inet://servidor/dados/erp.fdb", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(CaminhoLocal(c.banco), c.local) << c.banco;
+
+    // No server there: the network's message, not the embedded engine's.
+    Conexao conexao;
+    conexao.DefineParametro("Database", "127.0.0.1/1:/dados/erp.fdb");
+    conexao.DefineParametro("User_Name", "SYSDBA");
+    try {
+        conexao.Conecta();
+        FAIL();
+    } catch (const std::exception& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.find("motor embutido"), std::string::npos) << m;
+        EXPECT_NE(m.find("127.0.0.1/1:/dados/erp.fdb"), std::string::npos) << m;
+    }
+}
+
 }  // namespace
 }  // namespace fiscalis

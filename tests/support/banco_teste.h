@@ -37,6 +37,8 @@ class BancoTeste {
     // comment. No procedure bodies here.
     void Executa(const std::string& sql);
     void ExecutaArquivo(const std::filesystem::path& arquivo);
+    // One statement as it stands, ";" and all: a procedure's new body.
+    void ExecutaComando(const std::string& sql) { ExecutaUm(sql); }
 
     // Lets another process open the file: the embedded engine holds it
     // exclusively while attached. The next Executa attaches again.

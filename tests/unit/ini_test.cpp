@@ -48,5 +48,29 @@ TEST(Ini, FalhaDeGravacaoDeixaOArquivoComoEstava) {
     EXPECT_FALSE(std::filesystem::exists(pasta / "SEF.INI.tmp"));
 }
 
+TEST(Ini, Utf8ComOuSemMarcaEPastaNoLugar) {
+    PastaTemporaria pasta;
+    for (const std::string marca : {"", "\xEF\xBB\xBF"}) {
+        GravaArquivo(pasta / "SEF.INI", marca +
+                                            "[CONF]\nRESP=Maria José da Silva\n"
+                                            "[CONTABILISTA]\nEndereço=Rua Ç\n");
+        ArquivoIni ini(pasta / "SEF.INI");
+        EXPECT_EQ(ini.Le("CONF", "RESP"), "Maria José da Silva");
+        EXPECT_EQ(ini.Le("CONTABILISTA", "Endereço"), "Rua Ç");
+        // Written back in Windows-1252, whole.
+        ini.Grava("CONF", "IPI", "1");
+        const std::string bytes = LeArquivo(pasta / "SEF.INI");
+        EXPECT_EQ(bytes.rfind("[CONF]\nRESP=Maria Jos\xE9 da Silva\nIPI=1\n", 0), 0u) << bytes;
+        EXPECT_NE(bytes.find("Endere\xE7o=Rua \xC7\n"), std::string::npos) << bytes;
+    }
+    std::filesystem::create_directory(pasta / "pasta.ini");
+    try {
+        ArquivoIni(pasta / "pasta.ini").Le("CONF", "RESP");
+        FAIL();
+    } catch (const ErroArquivo& e) {
+        EXPECT_NE(std::string(e.what()).find("é uma pasta"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace fiscalis

@@ -10,8 +10,7 @@ namespace fiscalis {
 
 namespace {
 
-constexpr const char* kDuasDescricoes =
-    "item com duas descrições no ERP; foi gravada a primeira";
+constexpr const char* kDuasDescricoes = "item com duas descrições no ERP; foi gravada a primeira";
 
 const std::string kFiltro =
     "where NF_MODELO <> '8' and NF_MODELO <> '21' and NF_MODELO <> '22' and NF_MODELO <> '57' "
@@ -41,8 +40,7 @@ void Itens::Documentos() {
         q, "select count(distinct IDENTIFICADOR) as QTD from V_SEF_0200 " + kFiltro + periodo);
     ctx_.IniciaEtapa("Gerando dados do estoque...", static_cast<int>(q.Coluna("QTD").Inteiro()));
     AbreConsulta(q, "select distinct IDENTIFICADOR, DESCRICAO, COD_NCM, COD_LST from V_SEF_0200 " +
-                        kFiltro + periodo +
-                        "order by IDENTIFICADOR, DESCRICAO, COD_NCM, COD_LST");
+                        kFiltro + periodo + "order by IDENTIFICADOR, DESCRICAO, COD_NCM, COD_LST");
     CodigosUnicos codigos(ctx_, "0200", "item", kDuasDescricoes);
     for (; !q.Fim(); q.Proximo()) {
         const std::string lst = q.Coluna("COD_LST").Texto();

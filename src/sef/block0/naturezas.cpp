@@ -15,7 +15,8 @@ constexpr const char* kSQL0470 =
     "tcuv.id_cupom = tcu.id_cupom inner join tb_nfvenda tnv on tnv.id_nfvenda = tcuv.id_nfvenda "
     "inner join tb_ifs tif on tif.id_ifs = tcu.id_ifs inner join tb_reducaoz trz on trz.id_ifs = "
     "tif.id_ifs inner join tb_cupom_item tci on tcu.id_cupom = tci.id_cupom where "
-    "tnv.id_nfvenda||'V' = cast(? as varchar(64)) and trz.dt_movto = tcu.dt_cupom group by tif.fabricacao, "
+    "tnv.id_nfvenda||'V' = cast(? as varchar(64)) and trz.dt_movto = tcu.dt_cupom group by "
+    "tif.fabricacao, "
     "tif.caixa, tcu.coo, tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total ";
 
 }  // namespace
@@ -75,8 +76,7 @@ void Naturezas::pRegistro0450() {
             texto = Esquerda(Substitui(texto, "|", " "), 255);
             if (ContaCaracteres(texto) >= 10) {
                 const std::vector<std::string> campos = {codigo, TiraEspacos(texto)};
-                if (codigos.Novo(codigo, campos))
-                    ctx_.Registro(ctx_.qt.iQt_0450, "0450", campos);
+                if (codigos.Novo(codigo, campos)) ctx_.Registro(ctx_.qt.iQt_0450, "0450", campos);
             }
             pRegistro0470(nota);
         }

@@ -45,13 +45,20 @@ void Participantes::pRegistro0150() {
                 cpf = std::move(digitos);
             if (cnpj.empty() && cpf.empty()) cpf = SomenteNumeros(q.Coluna("CPF").Texto());
             const bool inutilizada = codigo == "0C";
-            std::vector<std::string> campos = {CodigoOito(codigo),
-                 inutilizada ? "Cliente nota fiscal inutilizada"
-                             : TiraEspacos(q.Coluna("NOME").Texto()),
-                 Direita("00000" + q.Coluna("COD_PAIS").Texto(), 5), cnpj, cpf, "",
-                 inutilizada ? "PE" : q.Coluna("UF").Texto(),
-                 Esquerda(ie, 5) == "ISENT" ? "" : Esquerda(SomenteNumeros(ie), 14), "",
-                 q.Coluna("COD_MUN").Texto(), SomenteNumeros(q.Coluna("IM").Texto()), ""};
+            std::vector<std::string> campos = {
+                CodigoOito(codigo),
+                inutilizada ? "Cliente nota fiscal inutilizada"
+                            : TiraEspacos(q.Coluna("NOME").Texto()),
+                Direita("00000" + q.Coluna("COD_PAIS").Texto(), 5),
+                cnpj,
+                cpf,
+                "",
+                inutilizada ? "PE" : q.Coluna("UF").Texto(),
+                Esquerda(ie, 5) == "ISENT" ? "" : Esquerda(SomenteNumeros(ie), 14),
+                "",
+                q.Coluna("COD_MUN").Texto(),
+                SomenteNumeros(q.Coluna("IM").Texto()),
+                ""};
             if (!codigos.Novo(campos[0], campos)) continue;
             ctx_.Registro(ctx_.qt.iQt_0150, "0150", campos);
             ctx_.GaugeProgresso.Avanca();

@@ -14,7 +14,8 @@ constexpr const char* kSQLC040 =
     "sum(tiss.vlr_iss) as VLR_ISS from (select id_nfvenda, dt_emissao, id_cliente from "
     "tb_nfvenda where ent_sai = 1) tnv left join  tb_nfv_item tni on tnv.id_nfvenda = "
     "tni.id_nfvenda left join tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem left join "
-    "tb_cliente tcli on tcli.id_cliente = tnv.id_cliente where tnv.id_nfvenda||'V' = cast(? as varchar(64)) group by "
+    "tb_cliente tcli on tcli.id_cliente = tnv.id_cliente where tnv.id_nfvenda||'V' = cast(? as "
+    "varchar(64)) group by "
     "tcli.id_cidade";
 
 constexpr const char* kSQLC300 =
@@ -22,14 +23,16 @@ constexpr const char* kSQLC300 =
     "sum(VLR_DESC) as VLR_DESC, CST, CFOP, sum(VLR_BC_ICMS) as VLR_BC_ICMS, ALIQ_ICMS, "
     "sum(VLR_ICMS) as VLR_ICMS, sum(VLR_BC_ICMS_ST) as VLR_BC_ICMS_ST, ALIQ_ST_DEST, sum(VLR_ST) "
     "as VLR_ST, CST_IPI, ALIQ_IPI, sum(VLR_IPI) as VLR_IPI, sum(VLR_BC_IPI) as VLR_BC_IPI, "
-    "COD_NCM, ID_NOTA from V_SEF_C300 where ID_NOTA = cast(? as varchar(64)) group by IDENTIFICADOR, UNI_MEDIDA, CST, "
+    "COD_NCM, ID_NOTA from V_SEF_C300 where ID_NOTA = cast(? as varchar(64)) group by "
+    "IDENTIFICADOR, UNI_MEDIDA, CST, "
     "CFOP, ALIQ_ICMS, ALIQ_ST_DEST, CST_IPI, ALIQ_IPI, COD_NCM, ID_NOTA ";
 
 constexpr const char* kSQLC310 =
     "select sum(tiss.vlr_bc_iss) as VLR_BC_ISS, tiss.aliq_iss, sum(tiss.vlr_iss) as VLR_ISS from "
     "tb_nfvenda tnv left join tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left join "
     "tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem where tiss.aliq_iss > 0 and "
-    "tnv.id_nfvenda||'V' = cast(? as varchar(64)) and tni.id_identificador = cast(? as varchar(64)) group by tiss.aliq_iss";
+    "tnv.id_nfvenda||'V' = cast(? as varchar(64)) and tni.id_identificador = cast(? as "
+    "varchar(64)) group by tiss.aliq_iss";
 
 }  // namespace
 

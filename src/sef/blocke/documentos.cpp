@@ -18,7 +18,8 @@ constexpr const char* kSQLE025 =
     "sum(VLR_ICMS) as VLR_ICMS, sum(VLR_BC_ST) as VLR_BC_ST, sum(VLR_ST) as VLR_ST, sum(VLR_IPI) "
     "as VLR_IPI, sum(VLR_BC_IPI) as VLR_BC_IPI, ALIQ_ISS, sum(VLR_ISS) as VLR_ISS, "
     "sum(VLR_FRETE) as VLR_FRETE, sum(VLR_SEGURO) as VLR_SEGURO, sum(VLR_DESPESA) as "
-    "VLR_DESPESA, CANC from V_SEF_E025 where ID_NOTA = cast(? as varchar(64)) group by CFOP, ALIQ_ICMS, ALIQ_ISS, "
+    "VLR_DESPESA, CANC from V_SEF_E025 where ID_NOTA = cast(? as varchar(64)) group by CFOP, "
+    "ALIQ_ICMS, ALIQ_ISS, "
     "CANC";
 
 }  // namespace

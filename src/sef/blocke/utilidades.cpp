@@ -19,7 +19,8 @@ constexpr const char* kSQLE105 =
     "tst.id_nfcitem left join tb_nfc_item_iss tiss on tnci.id_nfcitem = tiss.id_nfcitem left "
     "join tb_est_produto tep on tep.id_identificador = tnci.id_identificador left join "
     "tb_est_identificador tei on tei.id_identificador = tnci.id_identificador left join "
-    "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnc.id_nfcompra||'C' = cast(? as varchar(64)) group by "
+    "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnc.id_nfcompra||'C' = cast(? as "
+    "varchar(64)) group by "
     "tnci.cfop, tes.id_cti";
 
 }  // namespace
