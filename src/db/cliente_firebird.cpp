@@ -84,4 +84,44 @@ std::string ClienteFirebird::Mensagem(Firebird::IStatus* status) const {
     return buf;
 }
 
+bool StatusTemCodigo(const void* vetorStatus, long codigo) {
+    const auto* v = static_cast<const intptr_t*>(vetorStatus);
+    for (std::size_t i = 0; v && v[i] != isc_arg_end;) {
+        if (v[i] == isc_arg_cstring) {
+            i += 3;
+            continue;
+        }
+        if (v[i] == isc_arg_gds && v[i + 1] == codigo) return true;
+        i += 2;
+    }
+    return false;
+}
+
+void LancaErroDoStatus(const void* vetorStatus, const std::string& mensagem) {
+    static constexpr ISC_STATUS kPerdida[] = {
+        isc_network_error, isc_net_read_err,  isc_net_write_err,       isc_net_connect_err,
+        isc_att_shutdown,  isc_shutdown,      isc_lost_db_connection,  isc_unavailable,
+        isc_shutinprog,    isc_bad_db_handle, isc_net_server_shutdown, isc_connect_reject};
+    const auto* v = static_cast<const intptr_t*>(vetorStatus);
+    for (std::size_t i = 0; v && v[i] != isc_arg_end;) {
+        const intptr_t tipo = v[i];
+        if (tipo == isc_arg_cstring) {
+            i += 3;
+            continue;
+        }
+        if (tipo == isc_arg_gds) {
+            const intptr_t codigo = v[i + 1];
+            if (codigo == isc_cancelled) throw ErroOperacaoCancelada(mensagem);
+            for (const ISC_STATUS p : kPerdida)
+                if (codigo == p)
+                    throw ErroConexaoPerdida(
+                        "A conexão com o banco de dados foi perdida; nenhum arquivo foi gravado. "
+                        "Mensagem do servidor: " +
+                        mensagem);
+        }
+        i += 2;
+    }
+    throw ErroBanco(mensagem);
+}
+
 }  // namespace fiscalis

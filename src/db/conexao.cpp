@@ -134,6 +134,14 @@ void Conexao::Conecta() {
                 "o motor embutido do Firebird não foi encontrado (pacote firebird3.0-server-core). "
                 "Mensagem do servidor: " +
                 msg;
+        // The embedded engine opens a file for one process only.
+        else if (CaminhoLocal(banco) &&
+                 StatusTemCodigo(e.getStatus()->getErrors(), isc_already_opened))
+            msg =
+                "o banco de dados está em uso por outro programa (o servidor Firebird ou outra "
+                "geração em andamento). Para lê-lo enquanto o ERP trabalha, informe em lumar.ini "
+                "o banco pelo servidor, por exemplo localhost:" +
+                banco + ". Mensagem do servidor: " + msg;
         throw ErroBanco("Não foi possível conectar ao banco de dados " + banco + ": " + msg);
     }
     ++geracao_;
@@ -188,8 +196,9 @@ Firebird::ITransaction* Conexao::Transacao() {
         tpb->dispose();
     } catch (const Firebird::FbException& e) {
         tpb->dispose();
-        throw ErroBanco("Não foi possível iniciar a leitura do banco de dados: " +
-                        cliente.Mensagem(e.getStatus()));
+        LancaErroDoStatus(e.getStatus()->getErrors(),
+                          "Não foi possível iniciar a leitura do banco de dados: " +
+                              cliente.Mensagem(e.getStatus()));
     }
     return transacao_;
 }

@@ -356,7 +356,7 @@ void Consulta::Abre(const std::string& sql, const std::vector<std::string>& para
         const std::string mensagem = ClienteFirebird::Instancia().Mensagem(e.getStatus());
         Fecha();
         LiberaRecursos();
-        throw ErroBanco(mensagem);
+        LancaErroDoStatus(e.getStatus()->getErrors(), mensagem);
     } catch (...) {
         Fecha();
         throw;
@@ -379,7 +379,7 @@ void Consulta::Proximo() {
     } catch (const Firebird::FbException& e) {
         const std::string mensagem = ClienteFirebird::Instancia().Mensagem(e.getStatus());
         LiberaCursor();
-        throw ErroBanco(nome_ + ": " + mensagem);
+        LancaErroDoStatus(e.getStatus()->getErrors(), nome_ + ": " + mensagem);
     }
 }
 
@@ -428,6 +428,8 @@ bool AbreConsulta(Consulta& consulta, const std::string& sql,
     try {
         consulta.Abre(sql, parametros);
         return true;
+    } catch (const ErroBancoFatal&) {
+        throw;  // not the statement's problem: the run ends
     } catch (const std::exception& e) {
         try {
             consulta.Fecha();

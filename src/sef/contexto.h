@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/conexao.h"
+#include "db/erro_banco.h"
 #include "sef/parametros.h"
 #include "sef/progresso.h"
 #include "sef/saida.h"
@@ -96,6 +97,8 @@ class ContextoGeracao {
         } catch (const RunCancelada&) {
             throw;
         } catch (const ErroGeracao&) {
+            throw;
+        } catch (const ErroBancoFatal&) {
             throw;
         } catch (const std::exception& e) {
             RegistraFalha(codigo, e.what());

@@ -67,9 +67,10 @@ ResultadoGeracao GeraArquivo(Conexao& conexao, const Parametros& parametros,
     }
     conexao.TomaProblemas();
     try {
-        // A database that cannot be reached writes no file at all.
-        conexao.Conecta();
+        // The target is checked (a folder, another run on it) before the
+        // database is touched; a database out of reach leaves no file.
         ArquivoSaida saida(destino);
+        conexao.Conecta();
         ContextoGeracao ctx(conexao, parametros, saida, observador);
         try {
             Instantaneo instantaneo(conexao);
@@ -89,6 +90,13 @@ ResultadoGeracao GeraArquivo(Conexao& conexao, const Parametros& parametros,
     } catch (const RunCancelada& e) {
         r.cancelado = true;
         r.erro = e.what();
+    } catch (const ErroOperacaoCancelada&) {
+        // The statement was interrupted by our own cancel: nothing else failed.
+        r.cancelado = true;
+        r.erro = RunCancelada().what();
+        r.problemas.clear();
+        conexao.TomaProblemas();
+        return r;
     } catch (const std::exception& e) {
         r.erro = e.what();
     }

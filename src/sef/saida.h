@@ -1,7 +1,9 @@
-// The output file: record lines written through a buffer to a temporary file
-// beside the target, renamed over the target only when the file is complete.
-// A run that fails or is cancelled leaves no partial file and an existing file
-// of the same name untouched.
+// The output file: record lines written through a buffer to an unnamed file in
+// the target's folder, given a name and renamed over the target only when the
+// file is complete. A run that fails, is cancelled or is killed leaves no
+// partial file and an existing file of the same name untouched. The target
+// keeps the permissions of the file it replaces; a symbolic link has the file
+// it points to replaced. Two runs on one target at once: the second is refused.
 #pragma once
 
 #include <filesystem>
@@ -22,13 +24,15 @@ class ErroSaida : public std::runtime_error {
 
 class ArquivoSaida {
   public:
+    // Throws ErroSaida before anything is written: the target is a folder, the
+    // folder is missing or not writable, another run writes the same target.
     explicit ArquivoSaida(std::filesystem::path destino);
     ~ArquivoSaida();
     ArquivoSaida(const ArquivoSaida&) = delete;
     ArquivoSaida& operator=(const ArquivoSaida&) = delete;
 
-    // "|REG|f1|...|fn|" and CR LF, in Windows-1252. A "|", CR or LF inside a
-    // value becomes a blank, so that no value breaks its line.
+    // "|REG|f1|...|fn|" and CR LF, in Windows-1252. A "|" or any control
+    // character inside a value becomes a blank, so that no value breaks its line.
     void Linha(std::string_view registro, std::initializer_list<std::string_view> campos);
     void Linha(std::string_view registro, const std::vector<std::string>& campos);
 
@@ -37,16 +41,19 @@ class ArquivoSaida {
 
     std::size_t Linhas() const { return linhas_; }
     const std::filesystem::path& Destino() const { return destino_; }
-    const std::filesystem::path& Temporario() const { return temporario_; }
 
   private:
     void Acrescenta(std::string_view registro, const std::string_view* campos, std::size_t n);
     void Esvazia();
     [[noreturn]] void Falha(const std::string& oque, int erro);
 
-    std::filesystem::path destino_;
-    std::filesystem::path temporario_;
+    void Trava();
+
+    std::filesystem::path destino_;  // the file itself, a link resolved
     int fd_ = -1;
+    int fdTrava_ = -1;
+    bool semNome_ = false;              // an unnamed file, linked in place at the end
+    std::filesystem::path temporario_;  // otherwise its name while written
     bool concluido_ = false;
     std::string linha_;
     std::string buffer_;

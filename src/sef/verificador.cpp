@@ -45,23 +45,31 @@ bool Numero(const std::string& t, long long& v) {
     return true;
 }
 
-// A problem of the bytes of one line, or "".
-std::string ConfereBytes(std::string_view linha) {
+// The problems of the bytes of one line: every control character, and the
+// first byte that is not Windows-1252 text.
+std::vector<std::string> ConfereBytes(std::string_view linha) {
+    std::vector<std::string> r;
+    std::string outro;
     for (std::size_t i = 0; i < linha.size(); ++i) {
         const auto c = static_cast<unsigned char>(linha[i]);
-        if (c < 0x20) return "caractere de controle (código " + std::to_string(c) + ")";
-        if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)
-            return "byte sem caractere no Windows-1252 (0x" +
-                   std::string(1, "0123456789ABCDEF"[c >> 4]) +
-                   std::string(1, "0123456789ABCDEF"[c & 15]) + ")";
-        // A UTF-8 sequence reads as two or three unlikely Windows-1252 characters.
-        if (c >= 0xC2 && c <= 0xF4 && i + 1 < linha.size()) {
+        if (c < 0x20 || c == 0x7F) {
+            r.push_back("caractere de controle (código " + std::to_string(c) + ") na coluna " +
+                        std::to_string(i + 1));
+        } else if (!outro.empty()) {
+            continue;
+        } else if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) {
+            outro = "byte sem caractere no Windows-1252 (0x" +
+                    std::string(1, "0123456789ABCDEF"[c >> 4]) +
+                    std::string(1, "0123456789ABCDEF"[c & 15]) + ")";
+        } else if (c >= 0xC2 && c <= 0xF4 && i + 1 < linha.size()) {
+            // A UTF-8 sequence reads as two or three unlikely Windows-1252 characters.
             const auto d = static_cast<unsigned char>(linha[i + 1]);
             if (d >= 0x80 && d <= 0xBF)
-                return "texto em UTF-8; o arquivo deve estar em Windows-1252";
+                outro = "texto em UTF-8; o arquivo deve estar em Windows-1252";
         }
     }
-    return {};
+    if (!outro.empty()) r.push_back(outro);
+    return r;
 }
 
 struct Bloco {
@@ -111,7 +119,7 @@ std::vector<ProblemaArquivo> VerificaConteudo(std::string_view bytes) {
             problema(n, "fim de linha sem CR (deve ser CR LF)");
         if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
 
-        if (auto b = ConfereBytes(linha); !b.empty()) problema(n, b);
+        for (const auto& b : ConfereBytes(linha)) problema(n, b);
         if (linha.size() < 2 || linha.front() != '|' || linha.back() != '|') {
             problema(n, "a linha deve começar e terminar com \"|\"");
             continue;

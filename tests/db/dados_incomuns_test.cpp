@@ -206,9 +206,10 @@ TEST_F(DadosIncomuns, CadaCodigoUmaVezNasTabelas) {
         end)");
 
     const auto edoc = Arquivo(TipoArquivo::EDoc);
-    EXPECT_EQ(LinhasDe(edoc, "0150"),
-              (std::vector<std::string>{"|0150|0000001C|Ana|01058|11222333000181|||PE|||2611606|||",
-                                        "|0150|0000002C|Bia|01058|11222333000181|||PE|||2611606|||"}));
+    EXPECT_EQ(
+        LinhasDe(edoc, "0150"),
+        (std::vector<std::string>{"|0150|0000001C|Ana|01058|11222333000181|||PE|||2611606|||",
+                                  "|0150|0000002C|Bia|01058|11222333000181|||PE|||2611606|||"}));
     EXPECT_EQ(LinhasDe(edoc, "0200"), (std::vector<std::string>{"|0200|00002002|Arroz|10||",
                                                                 "|0200|00003003|Feijão|10||"}));
     EXPECT_TRUE(Apontado("0150", "participante 0000002C"));
@@ -217,8 +218,9 @@ TEST_F(DadosIncomuns, CadaCodigoUmaVezNasTabelas) {
     EXPECT_FALSE(Apontado("0200", "item 00003003"));
 
     const auto inv = Arquivo(TipoArquivo::Inventario);
-    EXPECT_EQ(LinhasDe(inv, "0200"), (std::vector<std::string>{"|0200|00000005|Sal|25||",
-                                                               "|0200|00000006|Oleo de soja|25||"}));
+    EXPECT_EQ(
+        LinhasDe(inv, "0200"),
+        (std::vector<std::string>{"|0200|00000005|Sal|25||", "|0200|00000006|Oleo de soja|25||"}));
     EXPECT_TRUE(Apontado("0200", "item 00000006"));
     EXPECT_FALSE(Apontado("0200", "item 00000005"));
 }
@@ -227,10 +229,11 @@ TEST_F(DadosIncomuns, CadaCodigoUmaVezNasTabelas) {
 TEST_F(DadosIncomuns, FalhaRepetidaEUmProblemaComAContagem) {
     std::string sql;
     for (int i = 1; i <= 1000; ++i)
-        sql += "insert into TB_NFVENDA (ID_NFVENDA, NF_MODELO, NF_NUMERO, DT_EMISSAO, DT_SAIDA, "
-               "STATUS) values (" +
-               std::to_string(i) + ", '55', " + std::to_string(i) +
-               ", '2024-01-10', '2024-01-10', 'N');";
+        sql +=
+            "insert into TB_NFVENDA (ID_NFVENDA, NF_MODELO, NF_NUMERO, DT_EMISSAO, DT_SAIDA, "
+            "STATUS) values (" +
+            std::to_string(i) + ", '55', " + std::to_string(i) +
+            ", '2024-01-10', '2024-01-10', 'N');";
     banco.Executa(sql + "drop view V_SEF_E025;");
     Arquivo(TipoArquivo::SEF);
     ASSERT_EQ(r.problemas.size(), 1u);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "geracao_teste.h"
 #include "sef/verificador.h"
 
@@ -183,6 +186,29 @@ TEST_F(Geracao, DoisDeclarantesUsaOPrimeiro) {
     const auto r = Gera(Base(TipoArquivo::SEF));
     ASSERT_TRUE(r.gerado) << r.erro;
     EXPECT_EQ(Campos(LinhasDe(Linhas(), "0000").at(0))[4], "Mercadinho Boa Vista Ltda");
+}
+
+// The target is checked before the database is touched.
+TEST_F(Geracao, PastaComoDestinoRecusadaAntesDoBanco) {
+    std::filesystem::create_directory(pasta / "pasta.txt");
+    conexao.DefineParametro("Database", (pasta / "sumiu.fdb").string());
+    const auto r = Gera(Base(TipoArquivo::SEF), "pasta.txt");
+    EXPECT_FALSE(r.gerado);
+    EXPECT_NE(r.erro.find("é uma pasta"), std::string::npos) << r.erro;
+}
+
+// Another process holds the file with its own embedded engine.
+TEST_F(Geracao, BancoEmUsoPorOutroProcesso) {
+    InsereEmitente();
+    banco.Fecha();
+    const std::string comando =
+        "(sleep 3 | isql-fb -q -user SYSDBA '" + banco.Arquivo().string() + "') &";
+    ASSERT_EQ(std::system(comando.c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto r = Gera(Base(TipoArquivo::SEF));
+    EXPECT_FALSE(r.gerado);
+    EXPECT_NE(r.erro.find("em uso por outro programa"), std::string::npos) << r.erro;
+    EXPECT_NE(r.erro.find("localhost:"), std::string::npos) << r.erro;
 }
 
 TEST_F(Geracao, BytesDoArquivo) {

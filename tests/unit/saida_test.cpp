@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -24,12 +26,13 @@ TEST(ArquivoSaida, LinhaEmWin1252ComValoresSaneados) {
     PastaTemporaria pasta;
     {
         ArquivoSaida s(pasta / "a.txt");
-        s.Linha("0150", {"Jo\u00e3o ₽", "a|b", "c\r\nd", ""});
+        s.Linha("0150",
+                {"Jo\u00e3o ₽", "a|b", "c\r\nd", "", std::string("t\tn\0f\f\x1a\x7fz", 9)});
         s.Linha("9999", std::vector<std::string>{"2"});
         EXPECT_FALSE(std::filesystem::exists(pasta / "a.txt"));  // not before it is complete
         s.Conclui();
     }
-    EXPECT_EQ(LeArquivo(pasta / "a.txt"), "|0150|Jo\xE3o ?|a b|c  d||\r\n|9999|2|\r\n");
+    EXPECT_EQ(LeArquivo(pasta / "a.txt"), "|0150|Jo\xE3o ?|a b|c  d||t n f   z|\r\n|9999|2|\r\n");
     EXPECT_EQ(Arquivos(pasta), 1u);
 }
 
@@ -64,6 +67,75 @@ TEST(ArquivoSaida, GravacaoQueFalhaNaoDeixaNada) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     PastaTemporaria pasta;
     EXPECT_EXIT(GravaAlemDoLimite(pasta), ::testing::ExitedWithCode(0), "");
+}
+
+// Whatever kills the process, nothing half-written is left under a name; a
+// name left by a dead run of another kind is removed by the next run.
+TEST(ArquivoSaida, ProcessoMortoNaoDeixaNada) {
+    PastaTemporaria pasta;
+    teste::GravaArquivo(pasta / "a.txt", "anterior");
+    for (const int sinal : {SIGKILL, SIGHUP, SIGQUIT}) {
+        const pid_t filho = fork();
+        if (filho == 0) {
+            ArquivoSaida s(pasta / "a.txt");
+            for (int i = 0; i < 100000; ++i) s.Linha("C600", {"x"});
+            signal(sinal, SIG_DFL);
+            raise(sinal);
+            _exit(0);
+        }
+        int estado = 0;
+        waitpid(filho, &estado, 0);
+        EXPECT_TRUE(WIFSIGNALED(estado));
+        EXPECT_EQ(Arquivos(pasta), 1u);
+    }
+    // A dead process's name (its pid is the child's, gone now).
+    const pid_t morto = fork();
+    if (morto == 0) _exit(0);
+    waitpid(morto, nullptr, 0);
+    const auto resto = pasta / ("a.txt.~" + std::to_string(morto) + "-0.tmp");
+    teste::GravaArquivo(resto, "resto");
+    ArquivoSaida(pasta / "a.txt").Conclui();
+    EXPECT_FALSE(std::filesystem::exists(resto));
+    EXPECT_EQ(Arquivos(pasta), 1u);
+}
+
+TEST(ArquivoSaida, SubstituiGuardandoPermissoesESeguindoOLink) {
+    PastaTemporaria pasta;
+    teste::GravaArquivo(pasta / "real.txt", "anterior");
+    std::filesystem::permissions(pasta / "real.txt", std::filesystem::perms(0640));
+    std::filesystem::create_symlink(pasta / "real.txt", pasta / "link.txt");
+    {
+        ArquivoSaida s(pasta / "link.txt");
+        s.Linha("9999", {"1"});
+        s.Conclui();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(pasta / "link.txt"));
+    EXPECT_EQ(LeArquivo(pasta / "real.txt"), "|9999|1|\r\n");
+    EXPECT_EQ(std::filesystem::status(pasta / "real.txt").permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_EQ(Arquivos(pasta), 2u);
+}
+
+TEST(ArquivoSaida, PastaComoDestinoEDuasGeracoesNoMesmoArquivoSaoRecusadas) {
+    PastaTemporaria pasta;
+    std::filesystem::create_directory(pasta / "pasta.txt");
+    try {
+        ArquivoSaida s(pasta / "pasta.txt");
+        ADD_FAILURE();
+    } catch (const ErroSaida& e) {
+        EXPECT_NE(std::string(e.what()).find("é uma pasta"), std::string::npos) << e.what();
+    }
+    ArquivoSaida primeira(pasta / "a.txt");
+    try {
+        ArquivoSaida segunda(pasta / "a.txt");
+        ADD_FAILURE();
+    } catch (const ErroSaida& e) {
+        EXPECT_NE(std::string(e.what()).find("Outro processo está gerando este arquivo"),
+                  std::string::npos)
+            << e.what();
+    }
+    primeira.Conclui();
+    ArquivoSaida(pasta / "a.txt").Conclui();  // free again once the first ended
 }
 
 TEST(Bloco9, OrdemDasContagensE0470Antes0450) {

@@ -70,5 +70,17 @@ TEST(Verificador, CadaDefeitoEApontado) {
     }
 }
 
+TEST(Verificador, CadaCaractereDeControleDaLinha) {
+    const auto problemas =
+        VerificaConteudo(Substitui(Bom(), "|Fulano|", std::string("|Fu\tla\x1a\x7fno|")));
+    std::vector<std::string> controles;
+    for (const auto& p : problemas)
+        if (p.linha == 3) controles.push_back(p.mensagem);
+    EXPECT_EQ(controles,
+              (std::vector<std::string>{"caractere de controle (código 9) na coluna 9",
+                                        "caractere de controle (código 26) na coluna 12",
+                                        "caractere de controle (código 127) na coluna 13"}));
+}
+
 }  // namespace
 }  // namespace fiscalis

@@ -132,6 +132,8 @@ void BlocoC::pRegistroC020() {
                 throw;
             } catch (const ErroGeracao&) {
                 throw;
+            } catch (const ErroBancoFatal&) {
+                throw;
             } catch (const std::exception& e) {
                 // The clerk must know where the documents stop.
                 throw std::runtime_error("documento " + sID_Nota_ + ": " + e.what() +
