@@ -2,9 +2,14 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "db/conecta_banco.h"
 #include "db/senha.h"
@@ -21,9 +26,30 @@ namespace {
 // Exit codes of `gerar`.
 constexpr int kGerado = 0, kGeradoComProblemas = 1, kNaoGerado = 2;
 
-volatile std::sig_atomic_t gInterrompido = 0;
-extern "C" void AoInterromper(int) {
-    gInterrompido = 1;
+std::atomic<bool> gInterrompido{false};
+std::atomic<Conexao*> gConexao{nullptr};
+
+// SIGINT, SIGTERM and SIGHUP are the program's: blocked in every thread (the
+// database client's too, which would otherwise shut its connections down on
+// its own) and taken by one thread that turns them into the run's cancel,
+// interrupting a statement that waits on the server. Outside a run they end
+// the program at once.
+void AssumeSinais() {
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sinais, s);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread([sinais] {
+        for (;;) {
+            int sinal = 0;
+            if (sigwait(&sinais, &sinal) != 0) continue;
+            Conexao* conexao = gConexao.load();
+            if (!conexao) std::_Exit(128 + sinal);
+            gInterrompido = true;
+            conexao->Cancela();
+        }
+    }).detach();
 }
 
 // A progress bar on a terminal; nothing otherwise.
@@ -188,10 +214,12 @@ int ComandoGerar(const OpcoesGerar& o) {
     const auto destino = Destino(o, p);
     TDM dm;
     DefineConexaoPadrao(&dm.SQLConnPrincipal);
+    gConexao = &dm.SQLConnPrincipal;
+    struct Solta {
+        ~Solta() { gConexao = nullptr; }
+    } solta;
     ConfiguraBanco(dm.SQLConnPrincipal, o);
 
-    std::signal(SIGINT, AoInterromper);
-    std::signal(SIGTERM, AoInterromper);
     ResultadoGeracao r;
     {
         ProgressoTerminal progresso(!o.quieto && isatty(STDERR_FILENO));
@@ -200,7 +228,7 @@ int ComandoGerar(const OpcoesGerar& o) {
     if (!r.gerado) {
         std::cerr << (r.cancelado ? "Geração cancelada" : "Arquivo não gerado") << ": " << r.erro
                   << '\n';
-        ImprimeProblemas(r);
+        if (!r.cancelado) ImprimeProblemas(r);
         std::cerr << "Nenhum arquivo foi gravado em " << destino.string() << ".\n";
         return kNaoGerado;
     }
@@ -258,6 +286,7 @@ int ComandoSenha(const std::string& senha, const std::string& ini) {
 
 int main(int argc, char** argv) {
     using namespace fiscalis;
+    AssumeSinais();  // before any thread exists, so that every thread inherits the mask
     CLI::App app{"Fiscalis: arquivos SEF II (LFPD 01, 05 e 12) a partir do banco do ERP."};
     app.require_subcommand(1);
 

@@ -145,6 +145,96 @@ void Conexao::Conecta() {
         throw ErroBanco("Não foi possível conectar ao banco de dados " + banco + ": " + msg);
     }
     ++geracao_;
+    fimVigia_ = false;
+    vigia_ = std::thread([this] { Vigia(); });
+}
+
+namespace {
+
+std::int64_t AgoraMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Conexao::Chamada::Chamada(Conexao& c) : c_(c) {
+    if (c_.cancelada_) throw ErroOperacaoCancelada("Geração cancelada pelo usuário.");
+    c_.ocupadaDesde_ = AgoraMs();
+}
+
+Conexao::Chamada::~Chamada() {
+    c_.ocupadaDesde_ = 0;
+}
+
+void Conexao::Cancela() {
+    canceladaEm_ = AgoraMs();
+    cancelada_ = true;
+    acordaVigia_.notify_all();
+}
+
+void Conexao::LimpaCancelamento() {
+    cancelada_ = false;
+    esgotada_ = false;
+}
+
+void Conexao::LancaErro(const void* vetorStatus, const std::string& mensagem) const {
+    if (cancelada_) throw ErroOperacaoCancelada("Geração cancelada pelo usuário.");
+    if (esgotada_)
+        throw ErroConexaoPerdida(
+            "O servidor do banco de dados não respondeu em " +
+            std::to_string(paciencia_.count() / 1000) +
+            " segundos; a conexão foi encerrada e nenhum arquivo foi gravado. Mensagem: " +
+            mensagem);
+    LancaErroDoStatus(vetorStatus, mensagem);
+}
+
+// Runs while attached. A cancel first asks the server to stop the call; a
+// server that does not answer (stopped, or the network hung) has the
+// connection cut on the client's side, which no wait can outlast.
+void Conexao::Vigia() {
+    auto& cliente = ClienteFirebird::Instancia();
+    Firebird::IStatus* bruto = cliente.Master()->getStatus();
+    Firebird::CheckStatusWrapper st(bruto);
+    std::int64_t chamada = 0, pedidoEm = 0;
+    bool pedido = false, cortado = false;
+    std::unique_lock trava(mutexVigia_);
+    while (!fimVigia_) {
+        acordaVigia_.wait_for(trava, std::chrono::milliseconds(100));
+        if (fimVigia_) break;
+        const std::int64_t desde = ocupadaDesde_;
+        if (desde != chamada) {  // another call, or none
+            chamada = desde;
+            pedido = cortado = false;
+        }
+        if (desde == 0 || cortado) continue;
+        const std::int64_t agora = AgoraMs();
+        if (cancelada_) {
+            if (!pedido) {
+                anexo_->cancelOperation(&st, fb_cancel_raise);
+                pedido = true;
+                pedidoEm = agora;
+            } else if (agora - pedidoEm >= 1000) {
+                anexo_->cancelOperation(&st, fb_cancel_abort);
+                cortado = true;
+            }
+        } else if (agora - desde >= paciencia_.count()) {
+            esgotada_ = true;
+            anexo_->cancelOperation(&st, fb_cancel_abort);
+            cortado = true;
+        }
+    }
+    bruto->dispose();
+}
+
+void Conexao::ParaVigia() {
+    if (!vigia_.joinable()) return;
+    {
+        std::lock_guard trava(mutexVigia_);
+        fimVigia_ = true;
+    }
+    acordaVigia_.notify_all();
+    vigia_.join();
 }
 
 void Conexao::EncerraTransacao() {
@@ -160,6 +250,7 @@ void Conexao::EncerraTransacao() {
 
 void Conexao::Desconecta() {
     if (!anexo_) return;
+    ParaVigia();
     for (Consulta* c : consultas_) c->LiberaRecursos();
     EncerraTransacao();
     try {

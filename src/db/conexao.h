@@ -3,11 +3,17 @@
 // ERP's database, by construction.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace Firebird {
@@ -74,6 +80,35 @@ class Conexao {
     void EncerraInstantaneo();
     bool EmInstantaneo() const { return instantaneo_; }
 
+    // Interrupts the call waiting on the server, from any thread: asks the
+    // server to cancel it and, when it does not answer within a second, cuts
+    // the connection. Every later call fails as cancelled until
+    // LimpaCancelamento.
+    void Cancela();
+    void LimpaCancelamento();
+    bool Cancelada() const { return cancelada_; }
+
+    // How long one call may wait on the server before the connection is given
+    // up (a server stopped, a network hung). 120 s unless set.
+    void DefinePaciencia(std::chrono::milliseconds paciencia) { paciencia_ = paciencia; }
+
+    // Marks a call to the server for the watchdog; a call begun after a cancel
+    // fails at once.
+    class Chamada {
+      public:
+        explicit Chamada(Conexao& c);
+        ~Chamada();
+        Chamada(const Chamada&) = delete;
+        Chamada& operator=(const Chamada&) = delete;
+
+      private:
+        Conexao& c_;
+    };
+
+    // The error of a failed call: cancelled, the server gone or out of
+    // patience, or the statement's own.
+    [[noreturn]] void LancaErro(const void* vetorStatus, const std::string& mensagem) const;
+
     // Statements that failed since the last TomaProblemas.
     void RegistraProblema(Problema p) { AcrescentaProblema(problemas_, std::move(p)); }
     const std::vector<Problema>& Problemas() const { return problemas_; }
@@ -100,6 +135,19 @@ class Conexao {
     unsigned geracao_ = 0;
     std::set<Consulta*> consultas_;
     std::vector<Problema> problemas_;
+
+    // The watchdog: a thread that looks at the call in progress.
+    void Vigia();
+    void ParaVigia();
+    std::atomic<bool> cancelada_{false};
+    std::atomic<bool> esgotada_{false};
+    std::atomic<std::int64_t> ocupadaDesde_{0};  // steady clock, ms; 0 when idle
+    std::atomic<std::int64_t> canceladaEm_{0};
+    std::chrono::milliseconds paciencia_{std::chrono::seconds(120)};
+    std::mutex mutexVigia_;
+    std::condition_variable acordaVigia_;
+    bool fimVigia_ = false;
+    std::thread vigia_;
 };
 
 // The data module: owns the connection.

@@ -328,6 +328,7 @@ void Consulta::Abre(const std::string& sql, const std::vector<std::string>& para
     Fecha();
     sql_ = sql;
     try {
+        Conexao::Chamada chamada(conexao_);
         Prepara(sql);
         PreparaEntrada(parametros);
         // An open query without rows reads as nulls.
@@ -356,7 +357,7 @@ void Consulta::Abre(const std::string& sql, const std::vector<std::string>& para
         const std::string mensagem = ClienteFirebird::Instancia().Mensagem(e.getStatus());
         Fecha();
         LiberaRecursos();
-        LancaErroDoStatus(e.getStatus()->getErrors(), mensagem);
+        conexao_.LancaErro(e.getStatus()->getErrors(), mensagem);
     } catch (...) {
         Fecha();
         throw;
@@ -375,11 +376,12 @@ void Consulta::Proximo() {
         return;
     }
     try {
+        Conexao::Chamada chamada(conexao_);
         fim_ = !BuscaLinha();
     } catch (const Firebird::FbException& e) {
         const std::string mensagem = ClienteFirebird::Instancia().Mensagem(e.getStatus());
         LiberaCursor();
-        LancaErroDoStatus(e.getStatus()->getErrors(), nome_ + ": " + mensagem);
+        conexao_.LancaErro(e.getStatus()->getErrors(), nome_ + ": " + mensagem);
     }
 }
 

@@ -66,6 +66,7 @@ ResultadoGeracao GeraArquivo(Conexao& conexao, const Parametros& parametros,
         return r;
     }
     conexao.TomaProblemas();
+    conexao.LimpaCancelamento();
     try {
         // The target is checked (a folder, another run on it) before the
         // database is touched; a database out of reach leaves no file.
@@ -91,16 +92,23 @@ ResultadoGeracao GeraArquivo(Conexao& conexao, const Parametros& parametros,
         r.cancelado = true;
         r.erro = e.what();
     } catch (const ErroOperacaoCancelada&) {
+        // A call cut short leaves the attachment unusable: the next run attaches anew.
+        conexao.Desconecta();
         // The statement was interrupted by our own cancel: nothing else failed.
         r.cancelado = true;
         r.erro = RunCancelada().what();
         r.problemas.clear();
         conexao.TomaProblemas();
+        conexao.LimpaCancelamento();
         return r;
+    } catch (const ErroConexaoPerdida& e) {
+        r.erro = e.what();
+        conexao.Desconecta();
     } catch (const std::exception& e) {
         r.erro = e.what();
     }
     for (auto& p : conexao.TomaProblemas()) r.problemas.push_back(std::move(p));
+    conexao.LimpaCancelamento();  // the connection serves the program on
     return r;
 }
 

@@ -317,6 +317,7 @@ TForm_Principal::TForm_Principal(Conexao& conexao, std::filesystem::path sAtualI
 TForm_Principal::~TForm_Principal() {
     if (trabalho_) {
         cancelar_ = true;
+        conexao_.Cancela();
         trabalho_->wait();
         delete trabalho_;
     }
@@ -406,6 +407,7 @@ void TForm_Principal::btnCancelarClick() {
                           QStringLiteral("Confirmação"),
                           Dialogos::kSimNaoPergunta) == Dialogos::kSim)
             cancelar_ = true;
+        conexao_.Cancela();
         return;
     }
     close();
@@ -422,6 +424,7 @@ void TForm_Principal::closeEvent(QCloseEvent* evento) {
     if (CaixaMensagem(this, QStringLiteral("Deseja cancelar a geração do arquivo?"),
                       QStringLiteral("Confirmação"), Dialogos::kSimNaoPergunta) == Dialogos::kSim) {
         cancelar_ = true;
+        conexao_.Cancela();
         fecharAoTerminar_ = true;
     }
 }
@@ -570,6 +573,7 @@ void TForm_Principal::Termina(const std::filesystem::path& destino) {
     trabalho_->wait();
     delete trabalho_;
     trabalho_ = nullptr;
+    conexao_.LimpaCancelamento();  // a cancel that came as the run ended
     NavegacaoAtiva(true);
     if (fecharAoTerminar_) {
         close();

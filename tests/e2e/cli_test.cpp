@@ -1,7 +1,14 @@
 // fiscalis-cli end to end: the options, the wizard's checks, SEF.INI's
 // defaults, the exit codes and `verificar`, on a real database.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 
@@ -145,6 +152,44 @@ TEST(Demo, OsTresArquivosDoMesPassamNaVerificacao) {
     const auto inventario = teste::LinhasDoArquivo(pasta / "lfpd12.txt");
     EXPECT_GT(teste::LinhasDe(inventario, "H030").size(), 10u);
     EXPECT_FALSE(teste::LinhasDe(inventario, "H060").empty());
+}
+
+// The signals are the program's: a run stopped by any of them ends as a
+// cancel, with no file, and never as the database client's own shutdown.
+TEST(Sinais, InterrompemAGeracaoSemArquivo) {
+    teste::PastaTemporaria pasta;
+    const auto banco = pasta / "demo.fdb";
+    std::filesystem::copy_file(teste::ModeloERP(), banco);
+    ASSERT_EQ(
+        std::system(
+            ("'" FISCALIS_ERP_DEMO "' '" + banco.string() + "' --fator 10 >/dev/null").c_str()),
+        0);
+    teste::GravaArquivo(pasta / "a.txt", "anterior");
+    for (const int sinal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sinal);
+        const auto log = pasta / "saida.log";
+        const pid_t filho = fork();
+        if (filho == 0) {
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            execl(FISCALIS_CLI, FISCALIS_CLI, "gerar", "--quieto", "--banco", banco.c_str(),
+                  "--cpf", "52998224725", "--tipo", "lfpd01", "--inicio", "01/11/2026", "--fim",
+                  "30/11/2026", "--saida", (pasta / "a.txt").c_str(), nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        kill(filho, sinal);
+        int estado = 0;
+        waitpid(filho, &estado, 0);
+        const std::string texto = teste::LeArquivo(log);
+        ASSERT_TRUE(WIFEXITED(estado)) << texto;
+        EXPECT_EQ(WEXITSTATUS(estado), 2) << texto;
+        EXPECT_NE(texto.find("Geração cancelada"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("shutdown"), std::string::npos) << texto;
+        EXPECT_EQ(teste::LeArquivo(pasta / "a.txt"), "anterior");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.Caminho()), {}), 3);
+    }
 }
 
 }  // namespace
