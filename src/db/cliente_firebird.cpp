@@ -7,6 +7,7 @@
 
 #include "db/erro_banco.h"
 #include "util/sistema.h"
+#include "util/win1252.h"
 
 namespace fiscalis {
 
@@ -81,7 +82,9 @@ ClienteFirebird& ClienteFirebird::Instancia() {
 std::string ClienteFirebird::Mensagem(Firebird::IStatus* status) const {
     char buf[2048];
     util_->formatStatus(buf, sizeof buf, status);
-    return buf;
+    // Names the server quotes come in the connection's Windows-1252.
+    const std::string texto = buf;
+    return Utf8Valido(texto) ? texto : DeWin1252(texto);
 }
 
 bool StatusTemCodigo(const void* vetorStatus, long codigo) {

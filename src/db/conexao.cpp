@@ -115,7 +115,10 @@ void Conexao::Conecta() {
         dpb->insertString(status_.get(), isc_dpb_password, Parametro("Password").c_str());
         if (const auto papel = Parametro("RoleName"); !papel.empty())
             dpb->insertString(status_.get(), isc_dpb_sql_role_name, papel.c_str());
-        dpb->insertString(status_.get(), isc_dpb_lc_ctype, "UTF8");
+        // Windows-1252, the ERP's own: a text then costs a byte a character,
+        // so texts up to 32 765 characters are read whole (a UTF-8 connection
+        // stops at 8 191), and the file cannot carry other characters anyway.
+        dpb->insertString(status_.get(), isc_dpb_lc_ctype, "WIN1252");
         const auto dialeto = Parametro("SQLDialect");
         dpb->insertInt(status_.get(), isc_dpb_sql_dialect,
                        dialeto.empty() ? 3 : std::stoi(dialeto));

@@ -17,7 +17,7 @@ namespace {
 
 // Firebird counts days from 17/11/1858; the program from 30/12/1899.
 constexpr int kDiferencaEpocas = 15018;
-constexpr unsigned kCharsetNone = 0, kCharsetOctets = 1, kCharsetUtf8 = 4;
+constexpr unsigned kCharsetNone = 0, kCharsetOctets = 1, kCharsetUtf8 = 4, kCharsetWin1252 = 53;
 
 template <typename T>
 T Le(const unsigned char* p) {
@@ -61,7 +61,8 @@ std::int64_t LeInteiroBruto(unsigned tipo, const unsigned char* p) {
 
 // Texts of columns without a character set are the ERP's Windows-1252 bytes.
 std::string TextoDoBanco(std::string bytes, unsigned charset) {
-    if (charset == kCharsetNone || charset == kCharsetOctets) return DeWin1252(bytes);
+    if (charset == kCharsetNone || charset == kCharsetOctets || charset == kCharsetWin1252)
+        return DeWin1252(bytes);
     return bytes;
 }
 
@@ -224,7 +225,8 @@ void Consulta::Prepara(const std::string& sql) {
     LiberaRecursos();
     auto* transacao = conexao_.Transacao();
     auto& st = conexao_.Status();
-    comando_ = conexao_.Anexo()->prepare(&st, transacao, 0, sql.c_str(), 3,
+    // The connection speaks Windows-1252 (see Conexao::Conecta).
+    comando_ = conexao_.Anexo()->prepare(&st, transacao, 0, ParaWin1252(sql).c_str(), 3,
                                          Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     sqlPreparado_ = sql;
     geracaoPreparada_ = conexao_.Geracao();

@@ -4,6 +4,7 @@
 
 #include "banco_teste.h"
 #include "db/erro_banco.h"
+#include "util/texto.h"
 
 namespace fiscalis {
 namespace {
@@ -148,6 +149,23 @@ TEST_F(ConsultaTeste, ValoresDeCadaTipo) {
     EXPECT_EQ(q.Coluna("DT").Data().FormataDDMMAAAA(), "30121899");
     q.Proximo();
     EXPECT_TRUE(q.Fim());
+}
+
+// Longer than a UTF-8 connection can carry in a VARCHAR (8 191 characters).
+TEST_F(ConsultaTeste, TextoLongoLidoInteiro) {
+    banco.Executa(
+        "create table LONGO (T varchar(20000), C char(9000));"
+        "insert into LONGO values ('ç', 'x');"
+        "update LONGO set T = rpad(T, 19000, 'a') || 'fim', C = rpad('', 9000, 'x')");
+    Consulta q(conexao, "QRYLONGO");
+    ASSERT_TRUE(AbreConsulta(q, "select T, C, T || '!' as U from LONGO"))
+        << conexao.Problemas()[0].mensagem;
+    const std::string t = q.Coluna("T").Texto();
+    EXPECT_EQ(ContaCaracteres(t), 19003u);
+    EXPECT_EQ(t.substr(0, 3), "ça");
+    EXPECT_EQ(t.substr(t.size() - 3), "fim");
+    EXPECT_EQ(q.Coluna("C").Texto().size(), 9000u);
+    EXPECT_EQ(ContaCaracteres(q.Coluna("U").Texto()), 19004u);
 }
 
 TEST_F(ConsultaTeste, ConsultaAbertaSemLinhasLeNulos) {
