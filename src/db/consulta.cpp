@@ -398,6 +398,17 @@ void Consulta::Primeiro() {
     }
 }
 
+void Consulta::VaiPara(std::size_t linha) {
+    if (!aberta_) return;
+    if (!armazena_) throw ErroBanco(nome_ + ": a consulta não guarda as linhas para relê-las");
+    atual_ = linha;
+    fim_ = linha >= linhas_.size();
+    if (!fim_) {
+        linha_ = linhas_[linha];
+        blobs_ = blobsLinhas_[linha];
+    }
+}
+
 Campo Consulta::Coluna(std::string_view nome) const {
     if (!aberta_)
         throw ErroBanco(nome_ + ": a consulta está fechada; a coluna " + std::string(nome) +

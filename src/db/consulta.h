@@ -90,6 +90,8 @@ class Consulta {
     void Primeiro();
     // Number of stored rows.
     std::size_t QuantidadeLinhas() const { return linhas_.size(); }
+    // To the stored row `linha` (0 is the first); past the last, at the end.
+    void VaiPara(std::size_t linha);
 
     // A column of the current row by name, without regard to case (the first
     // of equal names). Throws ErroBanco on a closed query, past the end, or for

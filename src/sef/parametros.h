@@ -76,6 +76,9 @@ struct Parametros {
     std::string medtCPF;           // as shown: 000.000.000-00
     std::string cbxCod_Assinante;  // the box's text ("" when none is chosen)
     std::filesystem::path sAtual;  // working folder: SEF.INI lives there
+    // Children read with one statement per parent, as the ERP's own texts do:
+    // for the benchmark and the test that both forms give the same file only.
+    bool consultasPorPai = false;
 
     bool Inventario() const { return tipo == TipoArquivo::Inventario; }
     // The date the file ends on: the inventory date for LFPD 12.

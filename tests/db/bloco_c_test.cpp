@@ -29,7 +29,12 @@ class BlocoC : public ::testing::Test, public teste::GeracaoTeste {
     std::vector<std::string> Arquivo(int ipi = 0) {
         auto p = Base(TipoArquivo::EDoc);
         p.cbxIPI = ipi;
+        p.consultasPorPai = true;  // the ERP's own per-parent statements give the same file
+        Gera(p, "por-pai.txt");
+        p.consultasPorPai = false;
         resultado = Gera(p);
+        EXPECT_TRUE(teste::LeArquivo(pasta / "saida.txt") ==
+                    teste::LeArquivo(pasta / "por-pai.txt"));
         EXPECT_TRUE(resultado.gerado) << resultado.erro;
         EXPECT_TRUE(VerificaArquivo(pasta / "saida.txt").empty());
         return Linhas();

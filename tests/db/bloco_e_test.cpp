@@ -19,7 +19,12 @@ class BlocoE : public ::testing::Test, public teste::GeracaoTeste {
     std::vector<std::string> Arquivo(int ipi = 1) {
         auto p = Base(TipoArquivo::SEF);
         p.cbxIPI = ipi;
+        p.consultasPorPai = true;  // the ERP's own per-parent statements give the same file
+        Gera(p, "por-pai.txt");
+        p.consultasPorPai = false;
         resultado = Gera(p);
+        EXPECT_TRUE(teste::LeArquivo(pasta / "saida.txt") ==
+                    teste::LeArquivo(pasta / "por-pai.txt"));
         EXPECT_TRUE(resultado.gerado) << resultado.erro;
         EXPECT_FALSE(resultado.ComProblemas());
         EXPECT_TRUE(VerificaArquivo(pasta / "saida.txt").empty());

@@ -5,11 +5,6 @@
 #include <set>
 
 #include "geracao_teste.h"
-#include "sef/block0/naturezas.h"
-#include "sef/blockc/bloco_c.h"
-#include "sef/blocke/bloco_e.h"
-#include "sef/contexto.h"
-#include "sef/saida.h"
 #include "sef/verificador.h"
 
 namespace fiscalis {
@@ -22,10 +17,17 @@ class DadosIncomuns : public ::testing::Test, public teste::GeracaoTeste {
   protected:
     DadosIncomuns() { InsereEmitente(); }
 
+    // The file, which must be the same whether the children are read once per
+    // family or once per parent.
     std::vector<std::string> Arquivo(TipoArquivo tipo) {
+        auto p = Base(tipo);
+        p.consultasPorPai = true;
+        Gera(p, "por-pai.txt");
         r = Gera(Base(tipo));
         EXPECT_TRUE(r.gerado) << r.erro;
         EXPECT_TRUE(VerificaArquivo(pasta / "saida.txt").empty());
+        EXPECT_TRUE(teste::LeArquivo(pasta / "saida.txt") ==
+                    teste::LeArquivo(pasta / "por-pai.txt"));
         return Linhas();
     }
 
@@ -40,26 +42,6 @@ class DadosIncomuns : public ::testing::Test, public teste::GeracaoTeste {
 
     ResultadoGeracao r;
 };
-
-// The server types a parameter from the other side of the comparison: an
-// identifier wider than the ERP's own column must not fail the statement.
-TEST_F(DadosIncomuns, IdentificadorDeQualquerTamanhoEmCadaConsultaPorDocumento) {
-    for (const std::string id : {"12345678901234567890", "123456789012", "1V"}) {
-        SCOPED_TRACE(id);
-        teste::PastaTemporaria saidas;
-        ArquivoSaida saida(saidas / "x.txt");
-        ContextoGeracao ctx(conexao, Base(TipoArquivo::EDoc), saida, nullptr);
-        BlocoC c(ctx);
-        c.pRegistroC040(id);
-        c.pRegistroC300(id);
-        c.pRegistroC310("12345678901234567890", id);
-        Naturezas(ctx).pRegistro0470(id);
-        BlocoE e(ctx);
-        e.pRegistroE025(id);
-        e.pRegistroE105(id);
-        for (const auto& p : ctx.TomaProblemas()) ADD_FAILURE() << TextoProblema(p);
-    }
-}
 
 // Two reductions of one register on one day, and a second register numbered
 // 1: each reduction is one E060 line with its own E065 lines.
@@ -225,26 +207,35 @@ TEST_F(DadosIncomuns, CadaCodigoUmaVezNasTabelas) {
     EXPECT_FALSE(Apontado("0200", "item 00000005"));
 }
 
-// A statement that fails for every document is one problem with its count.
-TEST_F(DadosIncomuns, FalhaRepetidaEUmProblemaComAContagem) {
+// The same problem met for every document is one line with its count; a
+// statement that fails for every reduction too.
+TEST_F(DadosIncomuns, ProblemaRepetidoEUmaLinhaComAContagem) {
     std::string sql;
     for (int i = 1; i <= 1000; ++i)
         sql +=
-            "insert into TB_NFVENDA (ID_NFVENDA, NF_MODELO, NF_NUMERO, DT_EMISSAO, DT_SAIDA, "
-            "STATUS) values (" +
-            std::to_string(i) + ", '55', " + std::to_string(i) +
-            ", '2024-01-10', '2024-01-10', 'N');";
-    banco.Executa(sql + "drop view V_SEF_E025;");
+            "insert into TB_NFVENDA (ID_NFVENDA, NF_MODELO, NF_NUMERO, DT_EMISSAO, STATUS) "
+            "values (" +
+            std::to_string(i) + ", '55', " + std::to_string(i) + ", '2024-01-10', 'N');";
+    for (int i = 1; i <= 3; ++i)
+        sql += "insert into TB_IFS values (" + std::to_string(i) + ", 'BE', " + std::to_string(i) +
+               ");insert into TB_REDUCAOZ values (" + std::to_string(i) + ", " + std::to_string(i) +
+               ", '2024-01-15', 2, 50, 100, 110, 0, 100, 100);insert into TB_REDUCAOZ_TOTALP "
+               "values (" +
+               std::to_string(i) + ", '01T1700', 100);";
+    banco.Executa(sql + "drop view V_SEF_E065;");
     Arquivo(TipoArquivo::SEF);
-    ASSERT_EQ(r.problemas.size(), 1u);
-    const auto& p = r.problemas[0];
-    EXPECT_EQ(p.consulta, "QRYREGE025");
-    EXPECT_EQ(p.ocorrencias, 1000);
-    ASSERT_EQ(p.exemplos.size(), kExemplosPorProblema);
-    EXPECT_EQ(p.exemplos[0].rfind("documento ", 0), 0u) << p.exemplos[0];
-    const std::string texto = TextoProblema(p);
+    ASSERT_EQ(r.problemas.size(), 2u);
+    const auto& datas = r.problemas[0];
+    EXPECT_EQ(datas.consulta, "E020");
+    EXPECT_EQ(datas.ocorrencias, 1000);
+    ASSERT_EQ(datas.exemplos.size(), kExemplosPorProblema);
+    const std::string texto = TextoProblema(datas);
     EXPECT_NE(texto.find("(1000 vezes: documento "), std::string::npos) << texto;
     EXPECT_NE(texto.find(", ...)"), std::string::npos) << texto;
+    const auto& reducoes = r.problemas[1];
+    EXPECT_EQ(reducoes.consulta, "QRYREGE065");
+    EXPECT_EQ(reducoes.ocorrencias, 3);
+    EXPECT_EQ(reducoes.exemplos, (std::vector<std::string>{"redução 1", "redução 2", "redução 3"}));
 }
 
 }  // namespace

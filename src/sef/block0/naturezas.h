@@ -4,6 +4,7 @@
 
 #include "db/consulta.h"
 #include "sef/contexto.h"
+#include "sef/filhos.h"
 
 namespace fiscalis {
 
@@ -13,7 +14,8 @@ class Naturezas {
         : ctx_(ctx),
           QRYREG0400(ctx.conexao, "QRYREG0400"),
           QRYREG0450(ctx.conexao, "QRYREG0450"),
-          QRYREG0470(ctx.conexao, "QRYREG0470") {
+          QRYREG0470(ctx.conexao, "QRYREG0470"),
+          filhos0470_(QRYREG0470, Filhos::Modo::Indexada, Filhos::Chave::Texto, {"ID_NOTA"}) {
         QRYREG0470.DefineRotulo("documento");
     }
     void pRegistro0400();
@@ -25,6 +27,7 @@ class Naturezas {
     Consulta QRYREG0400;
     Consulta QRYREG0450;
     Consulta QRYREG0470;
+    Filhos filhos0470_;
 };
 
 }  // namespace fiscalis

@@ -6,6 +6,7 @@
 
 #include "db/consulta.h"
 #include "sef/contexto.h"
+#include "sef/filhos.h"
 
 namespace fiscalis {
 
@@ -37,6 +38,12 @@ class BlocoC {
     // A coupon's item totals. Its own object, so that it and C610's statement
     // each stay prepared across the coupons instead of replacing each other.
     Consulta QRYTOTAISCUPOM;
+    // The children of the period's documents, notes and coupons, each family
+    // read once.
+    Filhos filhosC040_, filhosC300_, filhosC310_, filhosC560_, filhosTotais_, filhosC605_,
+        filhosC610_, filhosC615_;
+    // Children left when their parents are done are named, never dropped unseen.
+    void SemPai(Filhos& filhos, const char* registro);
     std::string sMovC_ = "1";
     // The current document's indicators, handed from C020 to its complements.
     std::string sES_, sPT_, sSit_, sID_Nota_;

@@ -23,10 +23,47 @@ constexpr const char* kSQLTotaisCupom =
         "vlr_desc", "+") " as VLR_DESC_RAT, " FISCALIS_RATEIO("vlr_acres", "-") " as VLR_ACRE_RAT, "
     "tcu.id_cupom, sum(tci.vlr_icm) as VLR_ICMS from tb_cupom tcu inner join tb_cupom_item tci "
     "on tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on tci.id_itemcup = "
+    "tda.id_itemcup where tcu.dt_cupom between %P group by tcu.id_cupom, tci.id_identif, "
+    "tci.cod_totalp, tci.item_cancel order by tcu.id_cupom, tci.id_identif, tci.cod_totalp, "
+    "tci.item_cancel";
+
+constexpr const char* kSQLC605 =
+    "select tcu.id_cupom, tci.cod_totalp, sum(tci.vlr_unit * tci.qtd_item) as VLR_TOTAL, "
+    "tci.ali_icm from "
+    "tb_cupom tcu inner join (select vlr_unit, qtd_item, ali_icm, cod_totalp, id_cupom, "
+    "item_cancel from tb_cupom_item where (substring(cod_totalp from 3 for 1) = 'S') or "
+    "(cod_totalp = 'SN') or (cod_totalp = 'SF') or (cod_totalp = 'SI')) tci  on tcu.id_cupom = "
+    "tci.id_cupom where tcu.dt_cupom between %P and tci.item_cancel = 'N' group by "
+    "tcu.id_cupom, tci.cod_totalp, tci.ali_icm order by tcu.id_cupom, tci.cod_totalp, "
+    "tci.ali_icm";
+
+constexpr const char* kSQLC610 =
+    "select tcu.id_cupom, tci.id_identif, tci.uni_medida, sum(tci.vlr_unit) as VLR_UNIT, "
+    "tci.qtd_item, "
+    "sum(tda.vlr_desc) as DESC_ITEM, tci.cst, case when tci.cst = '060' and tci.cod_totalp = "
+    "'F1' then '5405' else coalesce('5102', tci.cfop) end as CFOP, tci.ali_icm, "
+    "sum(tci.vlr_icm) as VLR_ICMS, tci.cod_totalp, " FISCALIS_RATEIO(
+        "vlr_desc", "+") " as DESC_RAT, " FISCALIS_RATEIO("vlr_acres", "-") " as ACRE_RAT, "
+    "tci.item_cancel, tci.num_item from tb_cupom tcu inner join tb_cupom_item tci on "
+    "tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on tci.id_itemcup = "
+    "tda.id_itemcup where tcu.dt_cupom between %P group by tcu.id_cupom, tci.id_identif, "
+    "tci.qtd_item, tci.uni_medida, tci.cst, tci.cfop, tci.ali_icm, tci.cod_totalp, "
+    "tci.item_cancel, tci.num_item order by tcu.id_cupom, tci.id_identif, tci.qtd_item, "
+    "tci.uni_medida, tci.cst, tci.cfop, tci.ali_icm, tci.cod_totalp, tci.item_cancel, "
+    "tci.num_item";
+
+// The ERP's own per-coupon text, one run per parent: only for the comparison of
+// both forms and the benchmark (Parametros::consultasPorPai).
+constexpr const char* kSQLTotaisCupomPorPai =
+    "select tci.id_identif, cast(sum(tci.vlr_unit * tci.qtd_item) as numeric(18,2)) as "
+    "VLR_ITEM, sum(tda.vlr_desc) as DESC_ITEM, tci.cod_totalp, tci.item_cancel, " FISCALIS_RATEIO(
+        "vlr_desc", "+") " as VLR_DESC_RAT, " FISCALIS_RATEIO("vlr_acres", "-") " as VLR_ACRE_RAT, "
+    "tcu.id_cupom, sum(tci.vlr_icm) as VLR_ICMS from tb_cupom tcu inner join tb_cupom_item tci "
+    "on tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on tci.id_itemcup = "
     "tda.id_itemcup where tcu.id_cupom = ? group by tci.id_identif, tci.cod_totalp, "
     "tcu.id_cupom, tci.item_cancel ";
 
-constexpr const char* kSQLC605 =
+constexpr const char* kSQLC605PorPai =
     "select tci.cod_totalp, sum(tci.vlr_unit * tci.qtd_item) as VLR_TOTAL, tci.ali_icm from "
     "tb_cupom tcu inner join (select vlr_unit, qtd_item, ali_icm, cod_totalp, id_cupom, "
     "item_cancel from tb_cupom_item where (substring(cod_totalp from 3 for 1) = 'S') or "
@@ -34,7 +71,7 @@ constexpr const char* kSQLC605 =
     "tci.id_cupom where tcu.id_cupom = ? and tci.item_cancel = 'N' group by tci.cod_totalp, "
     "tci.ali_icm";
 
-constexpr const char* kSQLC610 =
+constexpr const char* kSQLC610PorPai =
     "select tci.id_identif, tci.uni_medida, sum(tci.vlr_unit) as VLR_UNIT, tci.qtd_item, "
     "sum(tda.vlr_desc) as DESC_ITEM, tci.cst, case when tci.cst = '060' and tci.cod_totalp = "
     "'F1' then '5405' else coalesce('5102', tci.cfop) end as CFOP, tci.ali_icm, "
@@ -46,19 +83,37 @@ constexpr const char* kSQLC610 =
     "tci.uni_medida, tci.cst, tci.cfop, tci.ali_icm, tci.cod_totalp, tci.item_cancel, "
     "tci.num_item";
 
+constexpr const char* kSQLC615PorPai =
+    "select sum(tci.vlr_unit *  tci.qtd_item) as VLR_TOTAL, sum(tda.vlr_desc) as DESC_ITEM, "
+    "tci.ali_icm, sum(tci.vlr_icm) as VLR_ICMS, tci.cod_totalp from tb_cupom tcu inner join "
+    "tb_cupom_item tci on tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on "
+    "tci.id_itemcup = tda.id_itemcup where tci.id_cupom = ? and tci.num_item = ? and "
+    "((substring(tci.cod_totalp from 3 for 1) = 'S') or (tci.cod_totalp = 'SN') or "
+    "(tci.cod_totalp = 'SI') or (tci.cod_totalp = 'SF')) group by tci.qtd_item, tci.ali_icm, "
+    "tci.cod_totalp";
+
 #undef FISCALIS_RATEIO
 
 // An inner join where the ERP's text has a left one: the conditions on the
 // item already drop every coupon without items, so the rows are the same, and
 // the server no longer reads every coupon of the database for each item.
 constexpr const char* kSQLC615 =
-    "select sum(tci.vlr_unit *  tci.qtd_item) as VLR_TOTAL, sum(tda.vlr_desc) as DESC_ITEM, "
+    "select tci.id_cupom, tci.num_item, sum(tci.vlr_unit *  tci.qtd_item) as VLR_TOTAL, "
+    "sum(tda.vlr_desc) as DESC_ITEM, "
     "tci.ali_icm, sum(tci.vlr_icm) as VLR_ICMS, tci.cod_totalp from tb_cupom tcu inner join "
     "tb_cupom_item tci on tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on "
-    "tci.id_itemcup = tda.id_itemcup where tci.num_item = ? and tci.id_cupom = ? and "
+    "tci.id_itemcup = tda.id_itemcup where tcu.dt_cupom between %P and "
     "((substring(tci.cod_totalp from 3 for 1) = 'S') or (tci.cod_totalp = 'SN') or "
-    "(tci.cod_totalp = 'SI') or (tci.cod_totalp = 'SF')) group by tci.qtd_item, tci.ali_icm, "
-    "tci.cod_totalp";
+    "(tci.cod_totalp = 'SI') or (tci.cod_totalp = 'SF')) group by tci.id_cupom, tci.num_item, "
+    "tci.qtd_item, tci.ali_icm, tci.cod_totalp order by tci.id_cupom, tci.num_item, "
+    "tci.qtd_item, tci.ali_icm, tci.cod_totalp";
+
+// The statements of the coupons' children, for the whole period (see
+// sef/filhos.h): the ERP's per-coupon texts with the coupon added to their
+// grouping and order.
+std::string ComPeriodo(const char* sql, const std::string& periodo) {
+    return Substitui(sql, "%P", periodo);
+}
 
 bool Servico(const std::string& codigo) {
     return CaractereEm(codigo, 2) == 'S' || CaractereEm(codigo, 0) == 'S';
@@ -81,6 +136,12 @@ void BlocoC::pRegistroC600() {
                      ctx_.Periodo() +
                      "group by ID_CUPOM, IND_CANCEL, COO, CPF, CNPJ, CAIXA, FABRICACAO, CRZ, CRO, "
                      "COD_TOTALP, DT_CUPOM order by ID_CUPOM");
+    const std::string periodo = ctx_.Periodo();
+    filhosTotais_.Abre(ComPeriodo(kSQLTotaisCupom, periodo), kSQLTotaisCupomPorPai,
+                       ctx_.p.consultasPorPai);
+    filhosC605_.Abre(ComPeriodo(kSQLC605, periodo), kSQLC605PorPai, ctx_.p.consultasPorPai);
+    filhosC610_.Abre(ComPeriodo(kSQLC610, periodo), kSQLC610PorPai, ctx_.p.consultasPorPai);
+    filhosC615_.Abre(ComPeriodo(kSQLC615, periodo), kSQLC615PorPai, ctx_.p.consultasPorPai);
     while (!q.Fim()) {
         const bool cancelado = q.Coluna("IND_CANCEL").Texto() == "S";
         const std::string situacao = cancelado ? "90" : "00";
@@ -108,8 +169,7 @@ void BlocoC::pRegistroC600() {
 
         Moeda cancelados, isentos, substituicao, naoTributados, servicos, tributados, icms;
         auto& t = QRYTOTAISCUPOM;
-        AbreConsulta(t, kSQLTotaisCupom, {id});
-        for (; !t.Fim(); t.Proximo()) {
+        for (filhosTotais_.Seleciona(id); filhosTotais_.Tem(); filhosTotais_.Proximo()) {
             const Moeda v = t.Coluna("VLR_ITEM").Moeda() + t.Coluna("VLR_ACRE_RAT").Moeda() -
                             (t.Coluna("DESC_ITEM").Moeda() + t.Coluna("VLR_DESC_RAT").Moeda());
             const std::string codigo = t.Coluna("COD_TOTALP").Texto();
@@ -138,14 +198,14 @@ void BlocoC::pRegistroC600() {
         if (servicos > Moeda()) pRegistroC605(id);
         pRegistroC610(id);
         ctx_.GaugeProgresso.Avanca();
+        ctx_.ProcessaMensagens();
     }
 }
 
 void BlocoC::pRegistroC605(const std::string& id) {
     auto& q = QRYREGC605;
-    AbreConsulta(q, kSQLC605, {id});
     Moeda si, sn;
-    for (; !q.Fim(); q.Proximo()) {
+    for (filhosC605_.Seleciona(id); filhosC605_.Tem(); filhosC605_.Proximo()) {
         const Moeda total = q.Coluna("VLR_TOTAL").Moeda();
         const Moeda imposto =
             -MultiplicaDivide(total, q.Coluna("ALI_ICM").Moeda(), Moeda::DeInteiro(100));
@@ -162,8 +222,8 @@ void BlocoC::pRegistroC605(const std::string& id) {
 
 void BlocoC::pRegistroC610(const std::string& id) {
     auto& q = QRYREGC610;
-    AbreConsulta(q, kSQLC610, {id});
-    for (int n = 1; !q.Fim(); q.Proximo(), ++n) {
+    filhosC610_.Seleciona(id);
+    for (int n = 1; filhosC610_.Tem(); filhosC610_.Proximo(), ++n) {
         const Moeda unitario = q.Coluna("VLR_UNIT").Moeda();
         const Moeda quantidade = q.Coluna("QTD_ITEM").Moeda();
         const Moeda desconto = q.Coluna("DESC_ITEM").Moeda() + q.Coluna("DESC_RAT").Moeda();
@@ -200,9 +260,8 @@ void BlocoC::pRegistroC610(const std::string& id) {
 
 void BlocoC::pRegistroC615(const std::string& id, const std::string& item) {
     auto& q = QRYREGC615;
-    AbreConsulta(q, kSQLC615, {item, id});
     Moeda si, sn;
-    for (; !q.Fim(); q.Proximo()) {
+    for (filhosC615_.Seleciona({id, item}); filhosC615_.Tem(); filhosC615_.Proximo()) {
         const Moeda total = q.Coluna("VLR_TOTAL").Moeda();
         const std::string codigo = q.Coluna("COD_TOTALP").Texto();
         if (CaractereEm(codigo, 2) != 'S') {

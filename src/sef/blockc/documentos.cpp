@@ -9,7 +9,18 @@ namespace fiscalis {
 
 namespace {
 
-constexpr const char* kSQLC040 =
+// The children of the period's documents, one statement per family (see
+// sef/filhos.h): each is the per-document statement of the ERP with the
+// document's key added to its grouping and order, for the documents of the
+// period (C020's own view and filter).
+std::string FiltroDocumentos(const std::string& periodo, const char* chave) {
+    return std::string(" join V_SEF_C020 D on D.ID_NOTA = ") + chave +
+           " where D.DT_VERIFICAR between " + periodo + "and D.STATUS <> 'X' ";
+}
+
+// The ERP's own per-document text, one run per parent: only for the comparison of
+// both forms and the benchmark (Parametros::consultasPorPai).
+constexpr const char* kSQLC040PorPai =
     "select tcli.id_cidade, sum(tiss.vlr_bc_iss) as VLR_BC_ISS, sum(tiss.ret_irrf) as VLR_RET, "
     "sum(tiss.vlr_iss) as VLR_ISS from (select id_nfvenda, dt_emissao, id_cliente from "
     "tb_nfvenda where ent_sai = 1) tnv left join  tb_nfv_item tni on tnv.id_nfvenda = "
@@ -18,7 +29,7 @@ constexpr const char* kSQLC040 =
     "varchar(64)) group by "
     "tcli.id_cidade";
 
-constexpr const char* kSQLC300 =
+constexpr const char* kSQLC300PorPai =
     "select IDENTIFICADOR, sum(QTD) as QTD, UNI_MEDIDA, sum(VLR_TOTAL) as VLR_TOTAL, "
     "sum(VLR_DESC) as VLR_DESC, CST, CFOP, sum(VLR_BC_ICMS) as VLR_BC_ICMS, ALIQ_ICMS, "
     "sum(VLR_ICMS) as VLR_ICMS, sum(VLR_BC_ICMS_ST) as VLR_BC_ICMS_ST, ALIQ_ST_DEST, sum(VLR_ST) "
@@ -27,12 +38,48 @@ constexpr const char* kSQLC300 =
     "IDENTIFICADOR, UNI_MEDIDA, CST, "
     "CFOP, ALIQ_ICMS, ALIQ_ST_DEST, CST_IPI, ALIQ_IPI, COD_NCM, ID_NOTA ";
 
-constexpr const char* kSQLC310 =
+constexpr const char* kSQLC310PorPai =
     "select sum(tiss.vlr_bc_iss) as VLR_BC_ISS, tiss.aliq_iss, sum(tiss.vlr_iss) as VLR_ISS from "
     "tb_nfvenda tnv left join tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left join "
     "tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem where tiss.aliq_iss > 0 and "
     "tnv.id_nfvenda||'V' = cast(? as varchar(64)) and tni.id_identificador = cast(? as "
     "varchar(64)) group by tiss.aliq_iss";
+
+std::string SQLC040(const std::string& periodo) {
+    return "select tnv.id_nfvenda||'V' as ID_NOTA, tcli.id_cidade, sum(tiss.vlr_bc_iss) as "
+           "VLR_BC_ISS, sum(tiss.ret_irrf) as VLR_RET, sum(tiss.vlr_iss) as VLR_ISS from (select "
+           "id_nfvenda, dt_emissao, id_cliente from tb_nfvenda where ent_sai = 1) tnv left join  "
+           "tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left join tb_nfv_item_iss tiss on "
+           "tni.id_nfvitem = tiss.id_nfvitem left join tb_cliente tcli on tcli.id_cliente = "
+           "tnv.id_cliente" +
+           FiltroDocumentos(periodo, "tnv.id_nfvenda||'V'") +
+           "group by tnv.id_nfvenda, tcli.id_cidade order by tnv.id_nfvenda, tcli.id_cidade";
+}
+
+std::string SQLC300(const std::string& periodo) {
+    return "select C.IDENTIFICADOR, sum(C.QTD) as QTD, C.UNI_MEDIDA, sum(C.VLR_TOTAL) as "
+           "VLR_TOTAL, sum(C.VLR_DESC) as VLR_DESC, C.CST, C.CFOP, sum(C.VLR_BC_ICMS) as "
+           "VLR_BC_ICMS, C.ALIQ_ICMS, sum(C.VLR_ICMS) as VLR_ICMS, sum(C.VLR_BC_ICMS_ST) as "
+           "VLR_BC_ICMS_ST, C.ALIQ_ST_DEST, sum(C.VLR_ST) as VLR_ST, C.CST_IPI, C.ALIQ_IPI, "
+           "sum(C.VLR_IPI) as VLR_IPI, sum(C.VLR_BC_IPI) as VLR_BC_IPI, C.COD_NCM, C.ID_NOTA from "
+           "V_SEF_C300 C" +
+           FiltroDocumentos(periodo, "C.ID_NOTA") +
+           "group by C.ID_NOTA, C.IDENTIFICADOR, C.UNI_MEDIDA, C.CST, C.CFOP, C.ALIQ_ICMS, "
+           "C.ALIQ_ST_DEST, C.CST_IPI, C.ALIQ_IPI, C.COD_NCM order by C.ID_NOTA, C.IDENTIFICADOR, "
+           "C.UNI_MEDIDA, C.CST, C.CFOP, C.ALIQ_ICMS, C.ALIQ_ST_DEST, C.CST_IPI, C.ALIQ_IPI, "
+           "C.COD_NCM";
+}
+
+std::string SQLC310(const std::string& periodo) {
+    return "select tnv.id_nfvenda||'V' as ID_NOTA, tni.id_identificador, sum(tiss.vlr_bc_iss) as "
+           "VLR_BC_ISS, tiss.aliq_iss, sum(tiss.vlr_iss) as VLR_ISS from tb_nfvenda tnv left join "
+           "tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left join tb_nfv_item_iss tiss on "
+           "tni.id_nfvitem = tiss.id_nfvitem" +
+           FiltroDocumentos(periodo, "tnv.id_nfvenda||'V'") +
+           "and tiss.aliq_iss > 0 and tni.id_identificador is not null group by tnv.id_nfvenda, "
+           "tni.id_identificador, tiss.aliq_iss order by tnv.id_nfvenda, tni.id_identificador, "
+           "tiss.aliq_iss";
+}
 
 }  // namespace
 
@@ -52,11 +99,30 @@ BlocoC::BlocoC(ContextoGeracao& ctx)
       QRYREGC605(ctx.conexao, "QRYREGC605"),
       QRYREGC610(ctx.conexao, "QRYREGC610"),
       QRYREGC615(ctx.conexao, "QRYREGC615"),
-      QRYTOTAISCUPOM(ctx.conexao, "QRYTOTAISCUPOM") {
+      QRYTOTAISCUPOM(ctx.conexao, "QRYTOTAISCUPOM"),
+      filhosC040_(QRYREGC040, Filhos::Modo::Indexada, Filhos::Chave::Texto, {"ID_NOTA"}),
+      filhosC300_(QRYREGC300, Filhos::Modo::Intercalada, Filhos::Chave::Texto, {"ID_NOTA"}),
+      filhosC310_(QRYREGC310, Filhos::Modo::Indexada, Filhos::Chave::Texto,
+                  {"ID_NOTA", "ID_IDENTIFICADOR"}),
+      filhosC560_(QRYREGC560, Filhos::Modo::Indexada, Filhos::Chave::Numero, {"ID_NFMANUAL"}),
+      filhosTotais_(QRYTOTAISCUPOM, Filhos::Modo::Intercalada, Filhos::Chave::Numero, {"ID_CUPOM"}),
+      filhosC605_(QRYREGC605, Filhos::Modo::Intercalada, Filhos::Chave::Numero, {"ID_CUPOM"}),
+      filhosC610_(QRYREGC610, Filhos::Modo::Intercalada, Filhos::Chave::Numero, {"ID_CUPOM"}),
+      filhosC615_(QRYREGC615, Filhos::Modo::Indexada, Filhos::Chave::Numero,
+                  {"ID_CUPOM", "NUM_ITEM"}) {
     for (auto* q : {&QRYREGC040, &QRYREGC300, &QRYREGC310}) q->DefineRotulo("documento");
     QRYREGC560.DefineRotulo("nota");
     for (auto* q : {&QRYREGC605, &QRYREGC610, &QRYTOTAISCUPOM}) q->DefineRotulo("cupom");
-    QRYREGC615.DefineRotulo("item / cupom");
+    QRYREGC615.DefineRotulo("cupom / item");
+}
+
+void BlocoC::SemPai(Filhos& filhos, const char* registro) {
+    if (const auto n = filhos.Restantes(); n > 0)
+        ctx_.Aviso(registro,
+                   std::to_string(n) +
+                       " linha(s) sem o registro pai no arquivo: a ordem das linhas do ERP não é "
+                       "a esperada; nada delas foi gravado",
+                   {});
 }
 
 void BlocoC::pBlocoC() {
@@ -122,7 +188,12 @@ void BlocoC::pRegistroC020() {
                      "IND_PGTO, VL_DESC, TIPO_FRETE, VL_FRETE, VL_SEGURO, VL_DESPESAS, VL_BC_ICMS, "
                      "VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, VL_ISS from V_SEF_C020 where "
                      "DT_VERIFICAR between " +
-                         ctx_.Periodo() + "and STATUS <> 'X' ");
+                         ctx_.Periodo() + "and STATUS <> 'X' order by ID_NOTA");
+        // In the documents' order, their children read once each.
+        const std::string periodo = ctx_.Periodo();
+        filhosC040_.Abre(SQLC040(periodo), kSQLC040PorPai, ctx_.p.consultasPorPai);
+        filhosC300_.Abre(SQLC300(periodo), kSQLC300PorPai, ctx_.p.consultasPorPai);
+        filhosC310_.Abre(SQLC310(periodo), kSQLC310PorPai, ctx_.p.consultasPorPai);
         for (; !QRYREGC020.Fim(); QRYREGC020.Proximo()) {
             try {
                 Documento();
@@ -142,6 +213,7 @@ void BlocoC::pRegistroC020() {
             ctx_.GaugeProgresso.Avanca();
             ctx_.ProcessaMensagens();
         }
+        SemPai(filhosC300_, "C300");
     });
     if (!ok && ctx_.sErros.find("C020") == std::string::npos) ctx_.AcrescentaErro("C020");
 }
@@ -206,8 +278,7 @@ void BlocoC::Documento() {
 
 void BlocoC::pRegistroC040(const std::string& sID_Nota) {
     auto& q = QRYREGC040;
-    AbreConsulta(q, kSQLC040, {sID_Nota});
-    for (; !q.Fim(); q.Proximo()) {
+    for (filhosC040_.Seleciona(sID_Nota); filhosC040_.Tem(); filhosC040_.Proximo()) {
         const Moeda retido = q.Coluna("VLR_RET").Moeda();
         ctx_.Registro(ctx_.qt.iQt_C040, "C040",
                       {q.Coluna("ID_CIDADE").Texto(), FormataValor(q.Coluna("VLR_BC_ISS").Moeda()),
@@ -218,9 +289,9 @@ void BlocoC::pRegistroC040(const std::string& sID_Nota) {
 
 void BlocoC::pRegistroC300(const std::string& sID_Nota) {
     auto& q = QRYREGC300;
-    AbreConsulta(q, kSQLC300, {sID_Nota});
     const bool comIPI = ctx_.p.cbxIPI == 0;
-    for (int n = 1; !q.Fim(); q.Proximo(), ++n) {
+    filhosC300_.Seleciona(sID_Nota);
+    for (int n = 1; filhosC300_.Tem(); filhosC300_.Proximo(), ++n) {
         const Moeda quantidade = q.Coluna("QTD").Moeda();
         const Moeda total = q.Coluna("VLR_TOTAL").Moeda();
         // A zero quantity has no unit value; the document and those after it
@@ -257,8 +328,7 @@ void BlocoC::pRegistroC300(const std::string& sID_Nota) {
 
 void BlocoC::pRegistroC310(const std::string& item, const std::string& sID_Nota) {
     auto& q = QRYREGC310;
-    AbreConsulta(q, kSQLC310, {sID_Nota, item});
-    for (; !q.Fim(); q.Proximo()) {
+    for (filhosC310_.Seleciona({sID_Nota, item}); filhosC310_.Tem(); filhosC310_.Proximo()) {
         const Moeda aliquota = q.Coluna("ALIQ_ISS").Moeda();
         if (aliquota <= Moeda()) continue;
         ctx_.Registro(ctx_.qt.iQt_C310, "C310",

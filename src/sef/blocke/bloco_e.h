@@ -5,6 +5,7 @@
 
 #include "db/consulta.h"
 #include "sef/contexto.h"
+#include "sef/filhos.h"
 
 namespace fiscalis {
 
@@ -32,6 +33,9 @@ class BlocoE {
     ContextoGeracao& ctx_;
     Consulta QRYREGE020, QRYREGE025, QRYREGE050, QRYREGE055, QRYREGE060, QRYREGE065, QRYREGE100,
         QRYREGE105, QRYREGE120;
+    // The children of the period's documents and days, each family read once.
+    Filhos filhosE025_, filhosE055_, filhosE105_;
+    void SemPai(Filhos& filhos, const char* registro);
     // The taxed and the tax-substitution totals of the reduction just written.
     Moeda rICMS_E060_, rST_E060_;
 };

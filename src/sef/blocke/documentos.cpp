@@ -12,8 +12,9 @@ const std::string kFiltroE020 =
     "and NF_MODELO <> '28' and NF_MODELO <> '29' and NF_MODELO <> '65' and not ((EMITENTE = "
     "'T') and (STATUS = 'S'))";
 
-// The group's ISS amount comes from the view's VLR_ISS.
-constexpr const char* kSQLE025 =
+// The ERP's own per-document text, one run per parent: only for the comparison of
+// both forms and the benchmark (Parametros::consultasPorPai).
+constexpr const char* kSQLE025PorPai =
     "select sum(VLR_TOTAL) as VLR_TOTAL, CFOP, sum(VLR_BC_ICMS) as VLR_BC_ICMS, ALIQ_ICMS, "
     "sum(VLR_ICMS) as VLR_ICMS, sum(VLR_BC_ST) as VLR_BC_ST, sum(VLR_ST) as VLR_ST, sum(VLR_IPI) "
     "as VLR_IPI, sum(VLR_BC_IPI) as VLR_BC_IPI, ALIQ_ISS, sum(VLR_ISS) as VLR_ISS, "
@@ -21,6 +22,23 @@ constexpr const char* kSQLE025 =
     "VLR_DESPESA, CANC from V_SEF_E025 where ID_NOTA = cast(? as varchar(64)) group by CFOP, "
     "ALIQ_ICMS, ALIQ_ISS, "
     "CANC";
+
+// The group's ISS amount comes from the view's VLR_ISS. The groups of all the
+// period's documents in one statement (see sef/filhos.h), for the documents
+// E020 writes: its own view and filter.
+std::string SQLE025(const std::string& periodo) {
+    return "select E.ID_NOTA, sum(E.VLR_TOTAL) as VLR_TOTAL, E.CFOP, sum(E.VLR_BC_ICMS) as "
+           "VLR_BC_ICMS, E.ALIQ_ICMS, sum(E.VLR_ICMS) as VLR_ICMS, sum(E.VLR_BC_ST) as VLR_BC_ST, "
+           "sum(E.VLR_ST) as VLR_ST, sum(E.VLR_IPI) as VLR_IPI, sum(E.VLR_BC_IPI) as VLR_BC_IPI, "
+           "E.ALIQ_ISS, sum(E.VLR_ISS) as VLR_ISS, sum(E.VLR_FRETE) as VLR_FRETE, "
+           "sum(E.VLR_SEGURO) as VLR_SEGURO, sum(E.VLR_DESPESA) as VLR_DESPESA, E.CANC from "
+           "V_SEF_E025 E join V_SEF_E020 D on D.ID_NOTA = E.ID_NOTA where D.DT_VERIFICAR "
+           "between " +
+           periodo +
+           "and D.NF_MODELO <> '28' and D.NF_MODELO <> '29' and D.NF_MODELO <> '65' and not "
+           "((D.EMITENTE = 'T') and (D.STATUS = 'S')) group by E.ID_NOTA, E.CFOP, E.ALIQ_ICMS, "
+           "E.ALIQ_ISS, E.CANC order by E.ID_NOTA, E.CFOP, E.ALIQ_ICMS, E.ALIQ_ISS, E.CANC";
+}
 
 }  // namespace
 
@@ -38,11 +56,22 @@ BlocoE::BlocoE(ContextoGeracao& ctx)
       QRYREGE065(ctx.conexao, "QRYREGE065"),
       QRYREGE100(ctx.conexao, "QRYREGE100"),
       QRYREGE105(ctx.conexao, "QRYREGE105"),
-      QRYREGE120(ctx.conexao, "QRYREGE120") {
-    QRYREGE025.DefineRotulo("documento");
-    QRYREGE105.DefineRotulo("documento");
+      QRYREGE120(ctx.conexao, "QRYREGE120"),
+      filhosE025_(QRYREGE025, Filhos::Modo::Intercalada, Filhos::Chave::Texto, {"ID_NOTA"}),
+      filhosE055_(QRYREGE055, Filhos::Modo::Intercalada, Filhos::Chave::Data, {"DT_EMISSAO"}),
+      filhosE105_(QRYREGE105, Filhos::Modo::Indexada, Filhos::Chave::Texto, {"ID_NOTA"}) {
+    for (auto* q : {&QRYREGE025, &QRYREGE105}) q->DefineRotulo("documento");
     QRYREGE055.DefineRotulo("dia");
     QRYREGE065.DefineRotulo("redução");
+}
+
+void BlocoE::SemPai(Filhos& filhos, const char* registro) {
+    if (const auto n = filhos.Restantes(); n > 0)
+        ctx_.Aviso(registro,
+                   std::to_string(n) +
+                       " linha(s) sem o registro pai no arquivo: a ordem das linhas do ERP não é "
+                       "a esperada; nada delas foi gravado",
+                   {});
 }
 
 void BlocoE::pBlocoE() {
@@ -74,7 +103,8 @@ void BlocoE::pRegistroE020() {
                  "TIPO_FRETE, VL_FRETE, VL_SEGURO, VL_DESPESAS, VL_BC_ICMS, VL_ICMS, "
                  "VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, CFOP, VL_ISS, VL_BC_IPI from V_SEF_E020 where "
                  "DT_VERIFICAR between " +
-                     ctx_.Periodo() + kFiltroE020);
+                     ctx_.Periodo() + kFiltroE020 + " order by ID_NOTA");
+    filhosE025_.Abre(SQLE025(ctx_.Periodo()), kSQLE025PorPai, ctx_.p.consultasPorPai);
     const bool semIPI = ctx_.p.cbxIPI == 1;
     for (; !q.Fim(); q.Proximo(), ctx_.GaugeProgresso.Avanca()) {
         const bool proprio = q.Coluna("EMITENTE").Texto() == "P";
@@ -125,13 +155,14 @@ void BlocoE::pRegistroE020() {
              ""});
         pRegistroE025(id);
     }
+    SemPai(filhosE025_, "E025");
 }
 
 void BlocoE::pRegistroE025(const std::string& sID_Nota) {
     auto& q = QRYREGE025;
-    AbreConsulta(q, kSQLE025, {sID_Nota});
     const bool semIPI = ctx_.p.cbxIPI == 1;
-    for (; !q.Fim(); q.Proximo(), ctx_.GaugeProgresso.Avanca()) {
+    filhosE025_.Seleciona(sID_Nota);
+    for (; filhosE025_.Tem(); filhosE025_.Proximo(), ctx_.GaugeProgresso.Avanca()) {
         const Moeda iss =
             q.Coluna("ALIQ_ISS").Moeda() > Moeda() ? q.Coluna("VLR_ISS").Moeda() : Moeda();
         const Moeda aliquota = q.Coluna("ALIQ_ICMS").Moeda();

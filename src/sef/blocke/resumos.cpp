@@ -6,12 +6,26 @@ namespace fiscalis {
 
 namespace {
 
-constexpr const char* kSQLE055 =
+// The ERP's own per-day text, one run per parent: only for the comparison of
+// both forms and the benchmark (Parametros::consultasPorPai).
+constexpr const char* kSQLE055PorPai =
     "select tmi.cfop, case when tmi.aliq_icm > 0 then tmi.aliq_icm else 0 end as ALIQ_ICM, "
     "sum(tmi.vlr_total) as VLR_TOTAL, sum(case when tmi.aliq_icm < 0 then 0 else tmi.vlr_baseicm "
     "end) as VL_BC_ICMS, sum(case when tmi.aliq_icm < 0 then 0 else tmi.vlr_icm end) as "
     "VLR_ICMS from tb_nfmanual tnm inner join tb_nfmanual_item tmi on tnm.id_nfmanual = "
     "tmi.id_nfmanual where tnm.dt_emissao = ? group by tmi.cfop, tmi.aliq_icm";
+
+// The days' groups of the whole period in one statement (see sef/filhos.h).
+std::string SQLE055(const std::string& periodo) {
+    return "select tnm.dt_emissao, tmi.cfop, case when tmi.aliq_icm > 0 then tmi.aliq_icm else 0 "
+           "end as ALIQ_ICM, sum(tmi.vlr_total) as VLR_TOTAL, sum(case when tmi.aliq_icm < 0 "
+           "then 0 else tmi.vlr_baseicm end) as VL_BC_ICMS, sum(case when tmi.aliq_icm < 0 then 0 "
+           "else tmi.vlr_icm end) as VLR_ICMS from tb_nfmanual tnm inner join tb_nfmanual_item "
+           "tmi on tnm.id_nfmanual = tmi.id_nfmanual where tnm.dt_emissao between " +
+           periodo +
+           "group by tnm.dt_emissao, tmi.cfop, tmi.aliq_icm order by tnm.dt_emissao, tmi.cfop, "
+           "tmi.aliq_icm";
+}
 
 }  // namespace
 
@@ -34,6 +48,7 @@ void BlocoE::pRegistroE050() {
                      ctx_.Periodo() +
                      "group by tnm.nf_modelo, tnm.nf_serie, tnm.nf_numero, tnm.dt_emissao, "
                      "tnm.situacao order by tnm.dt_emissao, tnm.nf_numero");
+    filhosE055_.Abre(SQLE055(ctx_.Periodo()), kSQLE055PorPai, ctx_.p.consultasPorPai);
     while (!q.Fim()) {
         // The day stays a date: no round trip through text and a date format.
         const DataHora dia = q.Coluna("DT_EMISSAO").Data();
@@ -61,8 +76,7 @@ void BlocoE::pRegistroE050() {
 
 void BlocoE::pRegistroE055(DataHora dia) {
     auto& q = QRYREGE055;
-    AbreConsulta(q, kSQLE055, {dia.FormataISO()});
-    for (; !q.Fim(); q.Proximo()) {
+    for (filhosE055_.Seleciona(dia.FormataISO()); filhosE055_.Tem(); filhosE055_.Proximo()) {
         const Moeda aliquota = q.Coluna("ALIQ_ICM").Moeda();
         ctx_.Registro(ctx_.qt.iQt_E055, "E055",
                       {FormataValor(q.Coluna("VLR_TOTAL").Moeda()), q.Coluna("CFOP").Texto(),

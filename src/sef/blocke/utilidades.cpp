@@ -8,7 +8,9 @@ namespace fiscalis {
 
 namespace {
 
-constexpr const char* kSQLE105 =
+// The ERP's own per-bill text, one run per parent: only for the comparison of
+// both forms and the benchmark (Parametros::consultasPorPai).
+constexpr const char* kSQLE105PorPai =
     "select sum(tnci.vlr_total) as VLR_TOTAL, sum(tnci.vlr_desc) as VLR_DESC, "
     "sum(ticm.vlr_bc_icms) as VLR_BC_ICMS, sum(ticm.vlr_icms) as VLR_ICMS, sum(tiss.vlr_bc_iss) "
     "as VLR_BC_ISS, sum(tst.vlr_st) as VLR_ST, tnci.cfop, (select * from sp_retorna_taxa_uf( "
@@ -22,6 +24,30 @@ constexpr const char* kSQLE105 =
     "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnc.id_nfcompra||'C' = cast(? as "
     "varchar(64)) group by "
     "tnci.cfop, tes.id_cti";
+
+const std::string kModelosE100 =
+    "((tnc.nf_modelo = '6') or (tnc.nf_modelo = '06') or (tnc.nf_modelo = '21') or "
+    "(tnc.nf_modelo = '22') or (tnc.nf_modelo = '28') or (tnc.nf_modelo = '29'))";
+
+// The groups of the period's utility bills in one statement (see
+// sef/filhos.h), for the bills E100 writes: its own filter.
+std::string SQLE105(const std::string& periodo) {
+    return "select tnc.id_nfcompra||'C' as ID_NOTA, sum(tnci.vlr_total) as VLR_TOTAL, "
+           "sum(tnci.vlr_desc) as VLR_DESC, sum(ticm.vlr_bc_icms) as VLR_BC_ICMS, "
+           "sum(ticm.vlr_icms) as VLR_ICMS, sum(tiss.vlr_bc_iss) as VLR_BC_ISS, sum(tst.vlr_st) as "
+           "VLR_ST, tnci.cfop, (select * from sp_retorna_taxa_uf( (select sigla_uf from "
+           "tb_emitente left join tb_cidade_sis on tb_emitente.id_cidade=tb_cidade_sis.id_cidade), "
+           " tes.id_cti)) from tb_nfcompra tnc left join tb_nfc_item tnci on tnc.id_nfcompra = "
+           "tnci.id_nfcompra left join tb_nfc_item_icms ticm on tnci.id_nfcitem = "
+           "ticm.id_nfcitem left join tb_nfc_item_st tst on tnci.id_nfcitem = tst.id_nfcitem left "
+           "join tb_nfc_item_iss tiss on tnci.id_nfcitem = tiss.id_nfcitem left join "
+           "tb_est_produto tep on tep.id_identificador = tnci.id_identificador left join "
+           "tb_est_identificador tei on tei.id_identificador = tnci.id_identificador left join "
+           "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnc.dt_entrada between " +
+           periodo + "and " + kModelosE100 +
+           " group by tnc.id_nfcompra, tnci.cfop, tes.id_cti order by tnc.id_nfcompra, "
+           "tnci.cfop, tes.id_cti";
+}
 
 }  // namespace
 
@@ -43,11 +69,11 @@ void BlocoE::pRegistroE100() {
         "ticm.id_nfcitem left join tb_nfc_item_st tst on tnci.id_nfcitem = tst.id_nfcitem left "
         "join tb_nfc_item_iss tiss on tnci.id_nfcitem = tiss.id_nfcitem where tnc.dt_entrada "
         "between " +
-            ctx_.Periodo() +
-            "and ((tnc.nf_modelo = '6') or (tnc.nf_modelo = '06') or (tnc.nf_modelo = '21') or "
-            "(tnc.nf_modelo = '22') or (tnc.nf_modelo = '28') or (tnc.nf_modelo = '29')) group by "
+            ctx_.Periodo() + "and " + kModelosE100 +
+            " group by "
             "tnc.id_fornec, tnc.status, tnc.nf_serie, tnc.nf_numero, tnci.cfop, tnc.dt_entrada, "
             "tnc.dt_emissao, tnc.nf_modelo, tnc.id_nfcompra");
+    filhosE105_.Abre(SQLE105(ctx_.Periodo()), kSQLE105PorPai, ctx_.p.consultasPorPai);
     for (; !q.Fim(); q.Proximo(), ctx_.GaugeProgresso.Avanca()) {
         const std::string situacao = SituacaoCompra(q.Coluna("STATUS").Texto());
         ctx_.Registro(ctx_.qt.iQt_E100, "E100",
@@ -83,8 +109,8 @@ void BlocoE::pRegistroE100() {
 
 void BlocoE::pRegistroE105(const std::string& sID_Nota) {
     auto& q = QRYREGE105;
-    AbreConsulta(q, kSQLE105, {sID_Nota});
-    for (; !q.Fim(); q.Proximo(), ctx_.GaugeProgresso.Avanca())
+    filhosE105_.Seleciona(sID_Nota);
+    for (; filhosE105_.Tem(); filhosE105_.Proximo(), ctx_.GaugeProgresso.Avanca())
         ctx_.Registro(
             ctx_.qt.iQt_E105, "E105",
             {FormataValor(q.Coluna("VLR_TOTAL").Moeda()),
