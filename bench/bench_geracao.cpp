@@ -10,6 +10,7 @@
 
 #include "db/conecta_banco.h"
 #include "sef/geracao.h"
+#include "sef/progresso.h"
 
 int main(int argc, char** argv) {
     using namespace fiscalis;
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     app.add_option("--fim", fim);
     app.add_option("--data", data, "Data do inventário");
     app.add_option("--saida", saida);
+    bool mostraEtapas = false;
+    app.add_flag("--etapas", mostraEtapas, "O tempo de cada etapa");
     CLI11_PARSE(app, argc, argv);
 
     Parametros p;
@@ -37,8 +40,29 @@ int main(int argc, char** argv) {
     conexao.DefineParametro("Password", kSenhaPadraoERP);
     conexao.DefineParametro("RoleName", "RDB$ADMIN");
 
+    // With --etapas, how long each stage took, to see where the time goes.
+    struct Etapas : ObservadorProgresso {
+        bool ativo = false;
+        std::string atual;
+        std::chrono::steady_clock::time_point desde = std::chrono::steady_clock::now();
+        void Fecha() {
+            if (!ativo || atual.empty()) return;
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - desde)
+                                 .count();
+            std::fprintf(stderr, "  %8.2f s  %s\n", s, atual.c_str());
+        }
+        void Etapa(const std::string& texto) override {
+            if (texto == atual) return;
+            Fecha();
+            atual = texto;
+            desde = std::chrono::steady_clock::now();
+        }
+    } etapas;
+    etapas.ativo = mostraEtapas;
+
     const auto inicioRelogio = std::chrono::steady_clock::now();
-    const auto r = GeraArquivo(conexao, p, saida);
+    const auto r = GeraArquivo(conexao, p, saida, &etapas);
+    etapas.Fecha();
     const double segundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicioRelogio).count();
     rusage uso{};

@@ -382,13 +382,10 @@ CREATE TABLE TB_CUPOM_NFVENDA (
   PRIMARY KEY (ID_CUPOM, ID_NFVENDA)
 );
 
-/* The documents are looked up by their identifier, the id followed by V or C:
-   expression indexes let those lookups use an index. */
-CREATE INDEX IX_NFVENDA_ID_NOTA ON TB_NFVENDA COMPUTED BY (ID_NFVENDA || 'V');
-CREATE INDEX IX_NFV_ITEM_ID_NOTA ON TB_NFV_ITEM COMPUTED BY (ID_NFVENDA || 'V');
-CREATE INDEX IX_NFCOMPRA_ID_NOTA ON TB_NFCOMPRA COMPUTED BY (ID_NFCOMPRA || 'C');
-CREATE INDEX IX_NFC_ITEM_ID_NOTA ON TB_NFC_ITEM COMPUTED BY (ID_NFCOMPRA || 'C');
-CREATE INDEX IX_CUPOM_CAIXA_DIA ON TB_CUPOM (ID_IFS, DT_CUPOM);
+/* Only the indexes an ERP database has: primary and foreign keys and the
+   dates. Fiscalis reads the documents' children once per family, so it needs
+   no index on the computed identifiers (id || 'V') the views expose; see
+   indices-opcionais.sql for what an administrator may add. */
 
 /* ---- Views --------------------------------------------------------------- */
 

@@ -148,6 +148,7 @@ void Conexao::Conecta() {
         throw ErroBanco("Não foi possível conectar ao banco de dados " + banco + ": " + msg);
     }
     ++geracao_;
+    remota_ = !CaminhoLocal(banco);
     fimVigia_ = false;
     vigia_ = std::thread([this] { Vigia(); });
 }
@@ -221,7 +222,7 @@ void Conexao::Vigia() {
                 anexo_->cancelOperation(&st, fb_cancel_abort);
                 cortado = true;
             }
-        } else if (agora - desde >= paciencia_.count()) {
+        } else if (remota_ && agora - desde >= paciencia_.count()) {
             esgotada_ = true;
             anexo_->cancelOperation(&st, fb_cancel_abort);
             cortado = true;

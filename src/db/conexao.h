@@ -88,8 +88,10 @@ class Conexao {
     void LimpaCancelamento();
     bool Cancelada() const { return cancelada_; }
 
-    // How long one call may wait on the server before the connection is given
-    // up (a server stopped, a network hung). 120 s unless set.
+    // How long one call may wait on a server over the network before the
+    // connection is given up (a server stopped, a network hung): 10 minutes
+    // unless set, as the first row of a large month's sorted family may take
+    // minutes. The embedded engine hangs on nothing and has no such limit.
     void DefinePaciencia(std::chrono::milliseconds paciencia) { paciencia_ = paciencia; }
 
     // Marks a call to the server for the watchdog; a call begun after a cancel
@@ -143,7 +145,8 @@ class Conexao {
     std::atomic<bool> esgotada_{false};
     std::atomic<std::int64_t> ocupadaDesde_{0};  // steady clock, ms; 0 when idle
     std::atomic<std::int64_t> canceladaEm_{0};
-    std::chrono::milliseconds paciencia_{std::chrono::seconds(120)};
+    std::chrono::milliseconds paciencia_{std::chrono::minutes(10)};
+    bool remota_ = false;
     std::mutex mutexVigia_;
     std::condition_variable acordaVigia_;
     bool fimVigia_ = false;

@@ -18,6 +18,16 @@ std::string FiltroDocumentos(const std::string& periodo, const char* chave) {
            " where D.DT_VERIFICAR between " + periodo + "and D.STATUS <> 'X' ";
 }
 
+// The period's sales documents, each joined to its row by the primary key:
+// the number before the document's "V" leads the server to tb_nfvenda's
+// index, where the computed key alone would have it scan the table for every
+// document; the computed key is still compared, so only that document joins.
+std::string VendasDoPeriodo() {
+    return "from V_SEF_C020 D join tb_nfvenda tnv on tnv.id_nfvenda = iif(D.ID_NOTA similar to "
+           "'[0-9]+V', cast(left(D.ID_NOTA, char_length(D.ID_NOTA) - 1) as bigint), null) and "
+           "tnv.id_nfvenda||'V' = D.ID_NOTA ";
+}
+
 // The ERP's own per-document text, one run per parent: only for the comparison of
 // both forms and the benchmark (Parametros::consultasPorPai).
 constexpr const char* kSQLC040PorPai =
@@ -47,13 +57,14 @@ constexpr const char* kSQLC310PorPai =
 
 std::string SQLC040(const std::string& periodo) {
     return "select tnv.id_nfvenda||'V' as ID_NOTA, tcli.id_cidade, sum(tiss.vlr_bc_iss) as "
-           "VLR_BC_ISS, sum(tiss.ret_irrf) as VLR_RET, sum(tiss.vlr_iss) as VLR_ISS from (select "
-           "id_nfvenda, dt_emissao, id_cliente from tb_nfvenda where ent_sai = 1) tnv left join  "
-           "tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left join tb_nfv_item_iss tiss on "
-           "tni.id_nfvitem = tiss.id_nfvitem left join tb_cliente tcli on tcli.id_cliente = "
-           "tnv.id_cliente" +
-           FiltroDocumentos(periodo, "tnv.id_nfvenda||'V'") +
-           "group by tnv.id_nfvenda, tcli.id_cidade order by tnv.id_nfvenda, tcli.id_cidade";
+           "VLR_BC_ISS, sum(tiss.ret_irrf) as VLR_RET, sum(tiss.vlr_iss) as VLR_ISS " +
+           VendasDoPeriodo() +
+           "and tnv.ent_sai = 1 left join tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left "
+           "join tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem left join tb_cliente "
+           "tcli on tcli.id_cliente = tnv.id_cliente where D.DT_VERIFICAR between " +
+           periodo +
+           "and D.STATUS <> 'X' group by tnv.id_nfvenda, tcli.id_cidade order by tnv.id_nfvenda, "
+           "tcli.id_cidade";
 }
 
 std::string SQLC300(const std::string& periodo) {
@@ -72,11 +83,13 @@ std::string SQLC300(const std::string& periodo) {
 
 std::string SQLC310(const std::string& periodo) {
     return "select tnv.id_nfvenda||'V' as ID_NOTA, tni.id_identificador, sum(tiss.vlr_bc_iss) as "
-           "VLR_BC_ISS, tiss.aliq_iss, sum(tiss.vlr_iss) as VLR_ISS from tb_nfvenda tnv left join "
-           "tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left join tb_nfv_item_iss tiss on "
-           "tni.id_nfvitem = tiss.id_nfvitem" +
-           FiltroDocumentos(periodo, "tnv.id_nfvenda||'V'") +
-           "and tiss.aliq_iss > 0 and tni.id_identificador is not null group by tnv.id_nfvenda, "
+           "VLR_BC_ISS, tiss.aliq_iss, sum(tiss.vlr_iss) as VLR_ISS " +
+           VendasDoPeriodo() +
+           "left join tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left join "
+           "tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem where D.DT_VERIFICAR "
+           "between " +
+           periodo +
+           "and D.STATUS <> 'X' and tiss.aliq_iss > 0 and tni.id_identificador is not null group by tnv.id_nfvenda, "
            "tni.id_identificador, tiss.aliq_iss order by tnv.id_nfvenda, tni.id_identificador, "
            "tiss.aliq_iss";
 }
