@@ -4,6 +4,9 @@
 #include <firebird/Interface.h>
 
 #include <mutex>
+#include <cstdlib>
+#include <unistd.h>
+#include <fstream>
 
 #include "db/erro_banco.h"
 #include "util/sistema.h"
@@ -48,11 +51,87 @@ void ClienteFirebird::DefinePastaExecutavel(const std::filesystem::path& pasta) 
     gPasta = pasta;
 }
 
+namespace {
+
+// The settings of the embedded engine that keep a run's memory flat: the sort
+// cache (64 MB by default) and the page cache (2 048 pages). They are the
+// engine's own settings, read from firebird.conf in its root folder, which
+// this program keeps beside the user's cache; a server over the network keeps
+// what its administrator set.
+constexpr const char* kConfiguracao =
+    "# Fiscalis: the embedded engine's settings (written by the program).\n"
+    "TempCacheLimit = 4M\n"
+    "DefaultDbCachePages = 256\n";
+
+std::filesystem::path RaizDoPacote() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/lib", ec)) {
+        const auto raiz = e.path() / "firebird" / "3.0";
+        if (std::filesystem::exists(raiz / "plugins" / "libEngine12.so", ec)) return raiz;
+    }
+    return {};
+}
+
+// Copies what the engine needs into `destino`, which it then uses as its
+// root; the plugins are the package's own. False when it cannot be done, and
+// the engine then runs with the package's settings.
+bool MontaRaiz(const std::filesystem::path& pacote, const std::filesystem::path& destino) {
+    std::error_code ec;
+    if (std::filesystem::exists(destino / "firebird.conf", ec) &&
+        std::filesystem::exists(destino / "intl" / "libfbintl.so", ec))
+        return true;
+    const auto temporaria = destino.string() + ".~" + std::to_string(getpid());
+    std::filesystem::remove_all(temporaria, ec);
+    std::filesystem::create_directories(std::filesystem::path(temporaria) / "intl", ec);
+    if (ec) return false;
+    const auto copia = [&](const std::filesystem::path& de, const std::filesystem::path& para) {
+        std::filesystem::copy_file(std::filesystem::canonical(de, ec), para, ec);
+    };
+    std::filesystem::create_directory_symlink(pacote / "plugins",
+                                              std::filesystem::path(temporaria) / "plugins", ec);
+    // The character sets must be copies: through a link the engine does not find them.
+    copia(pacote / "intl" / "libfbintl.so", std::filesystem::path(temporaria) / "intl/libfbintl.so");
+    copia(pacote / "intl" / "fbintl.conf", std::filesystem::path(temporaria) / "intl/fbintl.conf");
+    copia(pacote / "firebird.msg", std::filesystem::path(temporaria) / "firebird.msg");
+    copia(pacote / "plugins.conf", std::filesystem::path(temporaria) / "plugins.conf");
+    {
+        std::ofstream conf(std::filesystem::path(temporaria) / "firebird.conf");
+        conf << kConfiguracao;
+    }
+    if (!std::filesystem::exists(std::filesystem::path(temporaria) / "intl/libfbintl.so", ec)) {
+        std::filesystem::remove_all(temporaria, ec);
+        return false;
+    }
+    std::filesystem::rename(temporaria, destino, ec);
+    if (ec) std::filesystem::remove_all(temporaria, ec);  // another process made it first
+    return std::filesystem::exists(destino / "firebird.conf", ec);
+}
+
+void PreparaMotorEmbutido() {
+    if (std::getenv("FIREBIRD")) return;  // the user's own root wins
+    const auto pacote = RaizDoPacote();
+    if (pacote.empty()) return;
+    std::filesystem::path cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        cache = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        cache = std::filesystem::path(home) / ".cache";
+    else
+        cache = std::filesystem::temp_directory_path() / ("fiscalis-" + std::to_string(getuid()));
+    const auto raiz = cache / "fiscalis" / "firebird-3.0-v1";
+    std::error_code ec;
+    std::filesystem::create_directories(raiz.parent_path(), ec);
+    if (MontaRaiz(pacote, raiz)) setenv("FIREBIRD", raiz.c_str(), 0);
+}
+
+}  // namespace
+
 ClienteFirebird& ClienteFirebird::Instancia() {
     static std::mutex mutexInstancia;
     static ClienteFirebird* instancia = nullptr;
     std::lock_guard trava(mutexInstancia);
     if (instancia) return *instancia;
+    PreparaMotorEmbutido();  // before the library reads its settings
 
     std::filesystem::path pasta;
     {

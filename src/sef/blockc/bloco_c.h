@@ -48,6 +48,8 @@ class BlocoC {
     // The current document's indicators, handed from C020 to its complements.
     std::string sES_, sPT_, sSit_, sID_Nota_;
     std::string sCF_Cancel_ = "N";
+    int iCupons_ = 0;  // the period's coupons, for the gauge
+    std::string SQLC600();
 };
 
 // A model code: "1B" as it is, otherwise the last two of "00" and the digits.

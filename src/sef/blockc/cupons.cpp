@@ -121,21 +121,23 @@ bool Servico(const std::string& codigo) {
 
 }  // namespace
 
+std::string BlocoC::SQLC600() {
+    return "select ID_CUPOM, IND_CANCEL, COO, CPF, CNPJ, sum(VLR_TOTAL) as VLR_TOTAL, "
+           "sum(VLR_DESC) as VLR_DESC, sum(VLR_ACRE) as VLR_ACRE, CAIXA, FABRICACAO, CRZ, "
+           "CRO, sum(VLR_ICMS) as VLR_ICMS, COD_TOTALP, sum(VLR_ITEM) as VLR_ITEM, "
+           "sum(VLR_DESC_RAT) as VLR_DESC_RAT, sum(VLR_ACRE_RAT) as VLR_ACRE_RAT, DT_CUPOM "
+           "from V_SEF_C600 where DT_CUPOM between " +
+           ctx_.Periodo() +
+           "group by ID_CUPOM, IND_CANCEL, COO, CPF, CNPJ, CAIXA, FABRICACAO, CRZ, CRO, "
+           "COD_TOTALP, DT_CUPOM order by ID_CUPOM";
+}
+
 void BlocoC::pRegistroC600() {
     auto& q = QRYREGC600;
-    // C001 left the count of the period's coupon rows here.
-    const auto qtd = q.Coluna("QTD").Inteiro();
-    if (qtd <= 0) return;
-    ctx_.IniciaEtapa("Gerando registros dos Cupons Fiscais...", static_cast<int>(qtd));
-    AbreConsulta(q,
-                 "select ID_CUPOM, IND_CANCEL, COO, CPF, CNPJ, sum(VLR_TOTAL) as VLR_TOTAL, "
-                 "sum(VLR_DESC) as VLR_DESC, sum(VLR_ACRE) as VLR_ACRE, CAIXA, FABRICACAO, CRZ, "
-                 "CRO, sum(VLR_ICMS) as VLR_ICMS, COD_TOTALP, sum(VLR_ITEM) as VLR_ITEM, "
-                 "sum(VLR_DESC_RAT) as VLR_DESC_RAT, sum(VLR_ACRE_RAT) as VLR_ACRE_RAT, DT_CUPOM "
-                 "from V_SEF_C600 where DT_CUPOM between " +
-                     ctx_.Periodo() +
-                     "group by ID_CUPOM, IND_CANCEL, COO, CPF, CNPJ, CAIXA, FABRICACAO, CRZ, CRO, "
-                     "COD_TOTALP, DT_CUPOM order by ID_CUPOM");
+    // C001 opened the coupons' rows: whether there were any decided the
+    // block's indicator.
+    if (q.Fim()) return;
+    ctx_.IniciaEtapa("Gerando registros dos Cupons Fiscais...", iCupons_);
     const std::string periodo = ctx_.Periodo();
     filhosTotais_.Abre(ComPeriodo(kSQLTotaisCupom, periodo), kSQLTotaisCupomPorPai,
                        ctx_.p.consultasPorPai);
@@ -162,10 +164,7 @@ void BlocoC::pRegistroC600() {
                                                     FormataValor(q.Coluna("VLR_TOTAL").Moeda())};
         const Moeda desconto = q.Coluna("VLR_DESC").Moeda();
         const Moeda acrescimo = q.Coluna("VLR_ACRE").Moeda();
-        while (!q.Fim() && q.Coluna("ID_CUPOM").Texto() == id) {
-            q.Proximo();
-            ctx_.GaugeProgresso.Avanca();
-        }
+        while (!q.Fim() && q.Coluna("ID_CUPOM").Texto() == id) q.Proximo();
 
         Moeda cancelados, isentos, substituicao, naoTributados, servicos, tributados, icms;
         auto& t = QRYTOTAISCUPOM;

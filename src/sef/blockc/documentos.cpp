@@ -166,13 +166,23 @@ void BlocoC::pRegistroC001() {
         }))
         ctx_.AcrescentaErro("C550");
     if (!ctx_.Protegido("C600", [&] {
-            AbreConsulta(
-                QRYREGC600,
-                "select count(ID_CUPOM) as QTD from V_SEF_C600 where DT_CUPOM between " + periodo);
-            if (QRYREGC600.Coluna("QTD").Inteiro() > 0)
+            // The coupons' own rows are opened here, and read on by C600:
+            // counting them first cost as much as reading them. The gauge
+            // counts the period's coupons instead, by the date's index.
+            if (!AbreConsulta(QRYREGC600, SQLC600()))
+                throw ErroBanco(ctx_.conexao.Problemas().empty()
+                                    ? "QRYREGC600"
+                                    : ctx_.conexao.Problemas().back().mensagem);
+            if (!QRYREGC600.Fim()) {
                 cupons = "0";
-            else
+                Consulta conta(ctx_.conexao, "QRYCONTACUPONS");
+                if (AbreConsulta(conta, "select count(*) as QTD from tb_cupom where dt_cupom "
+                                        "between " +
+                                            periodo))
+                    iCupons_ = static_cast<int>(conta.Coluna("QTD").Inteiro());
+            } else {
                 ctx_.GaugeProgresso.Avanca();
+            }
         }))
         ctx_.AcrescentaErro("C600");
     if (!ctx_.Protegido("C020", [&] {
