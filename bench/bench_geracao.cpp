@@ -1,21 +1,80 @@
-// Times one generation run on an ERP database and reports wall time, lines,
-// lines per second and the process's peak memory. bench/rodar drives it over
-// demo databases of growing size.
+// Times one generation run on an ERP database and reports wall time, CPU time,
+// lines and the process's peak memory. bench/rodar drives it over demo
+// databases of growing size, embedded and over TCP.
+//
+// --forma familia   the program's way: each family of children read once
+// --forma porpai    the ERP's own statements, one run per parent
+// --forma piso      the floor: the same joined rows streamed once, ungrouped,
+//                   and nothing written (what no form can go below)
 #include <sys/resource.h>
 #include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "db/conecta_banco.h"
+#include "db/consulta.h"
 #include "sef/geracao.h"
 #include "sef/progresso.h"
+#include "servidor_teste.h"
+
+namespace {
+
+using namespace fiscalis;
+
+// The rows each kind reads, ungrouped: documents, their items, coupons and
+// their items, notes, reductions, utility bills, the reference tables.
+std::vector<std::string> ConsultasDoPiso(TipoArquivo tipo, const std::string& p) {
+    if (tipo == TipoArquivo::EDoc)
+        return {
+            "select * from V_SEF_0150 where DATA between " + p,
+            "select * from V_SEF_0200 where DATA between " + p,
+            "select * from V_SEF_0400 where DATA between " + p,
+            "select * from V_EFD_0450 where DATA between " + p,
+            "select * from V_SEF_C020 where DT_VERIFICAR between " + p,
+            "select C.* from V_SEF_C300 C join V_SEF_C020 D on D.ID_NOTA = C.ID_NOTA where "
+            "D.DT_VERIFICAR between " +
+                p,
+            "select tnm.*, tmi.* from tb_nfmanual tnm join tb_nfmanual_item tmi on "
+            "tmi.id_nfmanual = tnm.id_nfmanual where tnm.dt_emissao between " +
+                p,
+            "select * from V_SEF_C600 where DT_CUPOM between " + p,
+            "select tcu.id_cupom, tci.*, tda.vlr_desc from tb_cupom tcu join tb_cupom_item tci on "
+            "tci.id_cupom = tcu.id_cupom left join tb_cupom_item_desc tda on tda.id_itemcup = "
+            "tci.id_itemcup where tcu.dt_cupom between " +
+                p,
+        };
+    if (tipo == TipoArquivo::SEF)
+        return {
+            "select * from V_SEF_0150 where DATA between " + p,
+            "select * from V_SEF_0400 where DATA between " + p,
+            "select * from V_EFD_0450 where DATA between " + p,
+            "select * from V_SEF_E020 where DT_VERIFICAR between " + p,
+            "select E.* from V_SEF_E025 E join V_SEF_E020 D on D.ID_NOTA = E.ID_NOTA where "
+            "D.DT_VERIFICAR between " +
+                p,
+            "select tnm.*, tmi.* from tb_nfmanual tnm join tb_nfmanual_item tmi on "
+            "tmi.id_nfmanual = tnm.id_nfmanual where tnm.dt_emissao between " +
+                p,
+            "select * from V_SEF_E060 where DT_MOVTO between " + p,
+            "select E.* from V_SEF_E065 E join TB_REDUCAOZ Z on Z.ID_CONTADZ = E.ID_CONTADRZ "
+            "where Z.DT_MOVTO between " +
+                p,
+            "select tnc.*, tnci.* from tb_nfcompra tnc left join tb_nfc_item tnci on "
+            "tnci.id_nfcompra = tnc.id_nfcompra where tnc.dt_entrada between " +
+                p,
+        };
+    return {"select * from SP_SINTEGRA_74(" + p.substr(0, p.find(" and")) + ")"};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    using namespace fiscalis;
     std::string banco, tipo = "lfpd01", inicio = "01/11/2026", fim = "30/11/2026",
-                       data = "31/12/2025", saida = "/tmp/fiscalis-bench.txt";
+                       data = "31/12/2025", saida = "/tmp/fiscalis-bench.txt", forma = "familia";
+    bool tcp = false, mostraEtapas = false;
     CLI::App app{"Mede uma geração de arquivo SEF II."};
     app.add_option("--banco", banco, "O banco do ERP")->required();
     app.add_option("--tipo", tipo, "lfpd01, lfpd05 ou lfpd12");
@@ -23,7 +82,8 @@ int main(int argc, char** argv) {
     app.add_option("--fim", fim);
     app.add_option("--data", data, "Data do inventário");
     app.add_option("--saida", saida);
-    bool mostraEtapas = false;
+    app.add_option("--forma", forma, "familia, porpai ou piso");
+    app.add_flag("--tcp", tcp, "Por TCP, num servidor Firebird próprio em 127.0.0.1");
     app.add_flag("--etapas", mostraEtapas, "O tempo de cada etapa");
     CLI11_PARSE(app, argc, argv);
 
@@ -33,23 +93,33 @@ int main(int argc, char** argv) {
     p.dtpFinal = *LeData(p.Inventario() ? data : fim);
     p.medtCPF = "529.982.247-25";
     p.sAtual = std::filesystem::temp_directory_path();
+    p.consultasPorPai = forma == "porpai";
 
+    // The server is started before the clock: it is not part of the run.
+    std::unique_ptr<teste::ServidorTeste> servidor;
     Conexao conexao;
     conexao.DefineParametro("Database", banco);
     conexao.DefineParametro("User_Name", kUsuarioERP);
     conexao.DefineParametro("Password", kSenhaPadraoERP);
     conexao.DefineParametro("RoleName", "RDB$ADMIN");
+    if (tcp) {
+        servidor = std::make_unique<teste::ServidorTeste>();
+        conexao.DefineParametro("Database", servidor->Local(std::filesystem::absolute(banco)));
+        conexao.DefineParametro("Password", teste::ServidorTeste::kSenha);
+    }
 
     // With --etapas, how long each stage took, to see where the time goes.
     struct Etapas : ObservadorProgresso {
-        bool ativo = false;
         std::string atual;
         std::chrono::steady_clock::time_point desde = std::chrono::steady_clock::now();
         void Fecha() {
-            if (!ativo || atual.empty()) return;
-            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - desde)
-                                 .count();
-            std::fprintf(stderr, "  %8.2f s  %s\n", s, atual.c_str());
+            if (atual.empty()) return;
+            const double s =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
+            rusage u{};
+            getrusage(RUSAGE_SELF, &u);
+            std::fprintf(stderr, "  %8.2f s %7.1f MiB  %s\n", s, u.ru_maxrss / 1024.0,
+                         atual.c_str());
         }
         void Etapa(const std::string& texto) override {
             if (texto == atual) return;
@@ -58,21 +128,43 @@ int main(int argc, char** argv) {
             desde = std::chrono::steady_clock::now();
         }
     } etapas;
-    etapas.ativo = mostraEtapas;
 
+    rusage antes{};
+    getrusage(RUSAGE_SELF, &antes);
     const auto inicioRelogio = std::chrono::steady_clock::now();
-    const auto r = GeraArquivo(conexao, p, saida, &etapas);
-    etapas.Fecha();
+    long linhas = 0;
+    if (forma == "piso") {
+        const std::string periodo =
+            "'" + p.dtpInicial.FormataISO() + "' and '" + p.DataFinal().FormataISO() + "'";
+        conexao.IniciaInstantaneo();
+        Consulta q(conexao, "QRYPISO");
+        for (const auto& sql : ConsultasDoPiso(p.tipo, periodo)) {
+            q.Abre(sql);
+            for (; !q.Fim(); q.Proximo()) ++linhas;
+        }
+        q.Fecha();
+        conexao.EncerraInstantaneo();
+    } else {
+        const auto r = GeraArquivo(conexao, p, saida, mostraEtapas ? &etapas : nullptr);
+        if (mostraEtapas) etapas.Fecha();
+        if (!r.gerado || r.ComProblemas()) {
+            std::cerr << "falhou: " << r.erro << '\n';
+            for (const auto& pr : r.problemas) std::cerr << TextoProblema(pr) << '\n';
+            return 1;
+        }
+        linhas = r.totalLinhas;
+    }
     const double segundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicioRelogio).count();
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
-    if (!r.gerado || r.ComProblemas()) {
-        std::cerr << "falhou: " << r.erro << '\n';
-        for (const auto& pr : r.problemas) std::cerr << pr.consulta << ": " << pr.mensagem << '\n';
-        return 1;
-    }
-    std::printf("%-7s %10.2f s %10d linhas %10.0f linhas/s %8.1f MiB\n", tipo.c_str(), segundos,
-                r.totalLinhas, r.totalLinhas / segundos, uso.ru_maxrss / 1024.0);
+    const auto cpu = [](const rusage& u) {
+        return u.ru_utime.tv_sec + u.ru_stime.tv_sec +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    // tipo, conexão, forma, tempo, CPU, linhas, memória: one line, for bench/rodar.
+    std::printf("%-7s %-8s %-8s %8.2f s %8.2f s cpu %9ld linhas %7.1f MiB\n", tipo.c_str(),
+                tcp ? "tcp" : "embutido", forma.c_str(), segundos, cpu(uso) - cpu(antes), linhas,
+                uso.ru_maxrss / 1024.0);
     return 0;
 }

@@ -3,10 +3,10 @@
 #include <dlfcn.h>
 #include <firebird/Interface.h>
 
-#include <mutex>
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 #include "db/erro_banco.h"
 #include "util/sistema.h"
@@ -90,7 +90,8 @@ bool MontaRaiz(const std::filesystem::path& pacote, const std::filesystem::path&
     std::filesystem::create_directory_symlink(pacote / "plugins",
                                               std::filesystem::path(temporaria) / "plugins", ec);
     // The character sets must be copies: through a link the engine does not find them.
-    copia(pacote / "intl" / "libfbintl.so", std::filesystem::path(temporaria) / "intl/libfbintl.so");
+    copia(pacote / "intl" / "libfbintl.so",
+          std::filesystem::path(temporaria) / "intl/libfbintl.so");
     copia(pacote / "intl" / "fbintl.conf", std::filesystem::path(temporaria) / "intl/fbintl.conf");
     copia(pacote / "firebird.msg", std::filesystem::path(temporaria) / "firebird.msg");
     copia(pacote / "plugins.conf", std::filesystem::path(temporaria) / "plugins.conf");

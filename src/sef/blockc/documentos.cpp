@@ -89,7 +89,8 @@ std::string SQLC310(const std::string& periodo) {
            "tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem where D.DT_VERIFICAR "
            "between " +
            periodo +
-           "and D.STATUS <> 'X' and tiss.aliq_iss > 0 and tni.id_identificador is not null group by tnv.id_nfvenda, "
+           "and D.STATUS <> 'X' and tiss.aliq_iss > 0 and tni.id_identificador is not null group "
+           "by tnv.id_nfvenda, "
            "tni.id_identificador, tiss.aliq_iss order by tnv.id_nfvenda, tni.id_identificador, "
            "tiss.aliq_iss";
 }
@@ -176,9 +177,10 @@ void BlocoC::pRegistroC001() {
             if (!QRYREGC600.Fim()) {
                 cupons = "0";
                 Consulta conta(ctx_.conexao, "QRYCONTACUPONS");
-                if (AbreConsulta(conta, "select count(*) as QTD from tb_cupom where dt_cupom "
-                                        "between " +
-                                            periodo))
+                if (AbreConsulta(conta,
+                                 "select count(*) as QTD from tb_cupom where dt_cupom "
+                                 "between " +
+                                     periodo))
                     iCupons_ = static_cast<int>(conta.Coluna("QTD").Inteiro());
             } else {
                 ctx_.GaugeProgresso.Avanca();
