@@ -5,10 +5,13 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <sys/ioctl.h>
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "db/conecta_banco.h"
@@ -76,11 +79,31 @@ class ProgressoTerminal : public ObservadorProgresso {
         constexpr int kLargura = 30;
         const int pct = maximo_ > 0 ? static_cast<int>(100LL * posicao_ / maximo_) : 0;
         const int cheio = pct * kLargura / 100;
+        // The stage text is cut to what the terminal has left, so the bar
+        // never wraps and always redraws in place.
+        winsize w{};
+        const int colunas =
+            ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 ? w.ws_col : 80;
+        const int resta = colunas - (kLargura + 8) - 1;
+        const std::string texto = resta > 0 ? Esquerda(etapa_, resta) : std::string();
         std::fprintf(stderr, "\r\033[K[%s%s] %3d%% %s", std::string(cheio, '#').c_str(),
-                     std::string(kLargura - cheio, '.').c_str(), pct, etapa_.c_str());
+                     std::string(kLargura - cheio, '.').c_str(), pct, texto.c_str());
         std::fflush(stderr);
         desenhou_ = true;
     }
+
+  public:
+    // One last line that stays: the bar's end.
+    void Conclui(const std::string& texto) {
+        if (!desenhou_) return;
+        etapa_ = texto;
+        posicao_ = maximo_ = 1;
+        Desenha();
+        std::fputs("\n", stderr);
+        desenhou_ = false;
+    }
+
+  private:
     bool ativo_;
     bool desenhou_ = false;
     std::string etapa_;
@@ -91,6 +114,7 @@ struct OpcoesGerar {
     std::string tipo, inicio, fim, data, finalidade, ipi, responsavel, cpf, assinante, saida, pasta,
         banco, senha;
     int indicador = 0;
+    bool temIndicador = false;
     bool quieto = false;
 };
 
@@ -109,15 +133,28 @@ DataHora LeDataOuRecusa(const std::string& texto, const char* opcao) {
 // The wizard's answers, with the defaults that SEF.INI remembers.
 Parametros MontaParametros(const OpcoesGerar& o) {
     Parametros p;
-    const auto tipo = TipoDaOpcao(o.tipo);
+    std::string tipoMinusculo = o.tipo;
+    for (char& c : tipoMinusculo)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto tipo = TipoDaOpcao(tipoMinusculo);
     if (!tipo) Recusa("Tipo de arquivo desconhecido: " + o.tipo + " (lfpd01, lfpd05 ou lfpd12).");
     p.tipo = *tipo;
+    // An option of another kind would be silently ignored: refused instead.
+    if (p.Inventario() && (!o.inicio.empty() || !o.fim.empty()))
+        Recusa("--inicio e --fim não valem para o LFPD 12: use --data (e --indicador).");
+    if (!p.Inventario() && (!o.data.empty() || o.temIndicador))
+        Recusa("--data e --indicador valem só para o LFPD 12: use --inicio e --fim.");
     p.sAtual = o.pasta.empty() ? std::filesystem::current_path() : std::filesystem::path(o.pasta);
     const ArquivoIni sef(p.sAtual / "SEF.INI");
     const auto conf = [&](const char* chave) { return sef.Le("CONF", chave); };
 
     p.edtResponsavel = o.responsavel.empty() ? conf("RESP") : o.responsavel;
     const std::string cpf = o.cpf.empty() ? conf("CPF") : o.cpf;
+    if (SomenteNumeros(cpf).empty())
+        Recusa(
+            "CPF do responsável não informado: use --cpf ou grave a chave CPF na seção CONF "
+            "do SEF.INI de " +
+            p.sAtual.string() + ".");
     if (!ValidaCPFCNPJ(SomenteNumeros(cpf)) || SomenteNumeros(cpf).size() != 11)
         Recusa("CPF inválido!");
     p.medtCPF = FormataCPFCNPJ(TiraEspacos(SomenteNumeros(cpf)));
@@ -163,11 +200,25 @@ Parametros MontaParametros(const OpcoesGerar& o) {
             o.data.empty() ? DataHora::DeData(ano - 1, 12, 31) : LeDataOuRecusa(o.data, "--data");
         p.dtpFinal = p.dtpInicial;
     } else {
-        p.dtpInicial =
-            o.inicio.empty() ? DataHora::DeData(ano, mes, 1) : LeDataOuRecusa(o.inicio, "--inicio");
+        // One date alone stands for its month: --inicio ends at its month's
+        // end, --fim starts at its month's first day.
+        if (!o.inicio.empty()) {
+            p.dtpInicial = LeDataOuRecusa(o.inicio, "--inicio");
+            p.dtpInicial.Decompoe(ano, mes, dia);
+        } else if (!o.fim.empty()) {
+            LeDataOuRecusa(o.fim, "--fim").Decompoe(ano, mes, dia);
+        }
+        if (o.inicio.empty()) p.dtpInicial = DataHora::DeData(ano, mes, 1);
         p.dtpFinal = o.fim.empty() ? DataHora::DeData(ano, mes, DiasNoMes(ano, mes))
                                    : LeDataOuRecusa(o.fim, "--fim");
         if (p.dtpFinal < p.dtpInicial) Recusa("A data final é anterior à inicial.");
+        int anoFim, mesFim, diaFim;
+        p.dtpFinal.Decompoe(anoFim, mesFim, diaFim);
+        p.dtpInicial.Decompoe(ano, mes, dia);
+        if (ano != anoFim || mes != mesFim)
+            std::cerr << "Aviso: o período " << p.dtpInicial.FormataBR() << " a "
+                      << p.dtpFinal.FormataBR()
+                      << " abrange mais de um mês; o arquivo do SEF II é mensal.\n";
     }
     if (IndicadorInventarioInvalido(p)) Recusa(kMensagemIndicadorInventario);
     return p;
@@ -175,13 +226,19 @@ Parametros MontaParametros(const OpcoesGerar& o) {
 
 std::filesystem::path Destino(const OpcoesGerar& o, const Parametros& p) {
     std::filesystem::path destino = o.saida;
+    std::error_code ec;
+    // A folder given as --saida gets the kind's file name inside it.
+    if (!destino.empty() && (!destino.has_filename() || std::filesystem::is_directory(destino, ec)))
+        destino /= Descricao(p.tipo).nomeArquivo;
     if (destino.empty()) {
         const std::string local = ArquivoIni(p.sAtual / "SEF.INI").Le("CONF", "LOCAL");
         destino = std::filesystem::path(local.empty() ? p.sAtual.string() : local) /
                   Descricao(p.tipo).nomeArquivo;
     }
     if (!destino.has_extension()) destino += ".txt";  // as the save dialog does
-    return std::filesystem::absolute(destino);
+    destino = std::filesystem::absolute(destino);
+    const auto canonico = std::filesystem::weakly_canonical(destino, ec);
+    return ec ? destino : canonico;
 }
 
 void ConfiguraBanco(Conexao& conexao, const OpcoesGerar& o) {
@@ -224,6 +281,8 @@ int ComandoGerar(const OpcoesGerar& o) {
     {
         ProgressoTerminal progresso(!o.quieto && isatty(STDERR_FILENO));
         r = GeraArquivo(dm.SQLConnPrincipal, p, destino, &progresso);
+        progresso.Conclui(r.gerado ? "Arquivo gravado."
+                                   : (r.cancelado ? "Cancelado." : "Não gerado."));
     }
     if (!r.gerado) {
         std::cerr << (r.cancelado ? "Geração cancelada" : "Arquivo não gerado") << ": " << r.erro
@@ -249,6 +308,13 @@ int ComandoGerar(const OpcoesGerar& o) {
 }
 
 int ComandoVerificar(const std::string& arquivo) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(arquivo, ec)) {
+        std::cerr << (std::filesystem::exists(arquivo, ec) ? "Não é um arquivo: "
+                                                           : "Arquivo não encontrado: ")
+                  << std::filesystem::absolute(arquivo).string() << '\n';
+        return 2;
+    }
     std::vector<ProblemaArquivo> problemas;
     try {
         problemas = VerificaArquivo(arquivo);
@@ -270,6 +336,55 @@ int ComandoVerificar(const std::string& arquivo) {
     return 1;
 }
 
+// CLI11's own texts, in the clerk's language.
+std::string MensagemDeErro(const CLI::App* app, const CLI::Error& e) {
+    std::string texto = e.what();
+    const auto troca = [&](const std::string& de, const std::string& para) {
+        for (auto pos = texto.find(de); pos != std::string::npos; pos = texto.find(de, pos))
+            texto.replace(pos, de.size(), para), pos += para.size();
+    };
+    troca("A subcommand is required", "Falta o comando: gerar, verificar ou senha");
+    troca(" is required", " é obrigatório");
+    troca("The following arguments were not expected:", "Argumentos não esperados:");
+    troca("The following argument was not expected:", "Argumento não esperado:");
+    troca("requires at least", "pede ao menos");
+    troca("Expected at least", "Esperado ao menos");
+    troca("arguments to", "argumentos para");
+    troca("argument to", "argumento para");
+    troca("got", "recebidos");
+    troca("Could not convert:", "Valor inválido:");
+    troca("Value", "Valor");
+    troca("could not be converted to", "não é um");
+    troca("INT", "número");
+    troca("Run with --help for more information.", "");
+    return texto + "\nUse --help para ver as opções de " + app->get_name() + ".\n";
+}
+
+void TraduzAjuda(CLI::App& app) {
+    auto formato = std::make_shared<CLI::Formatter>();
+    formato->label("Usage", "Uso");
+    formato->label("OPTIONS", "OPÇÕES");
+    formato->label("SUBCOMMAND", "COMANDO");
+    formato->label("SUBCOMMANDS", "COMANDOS");
+    formato->label("POSITIONALS", "ARGUMENTOS");
+    formato->label("REQUIRED", "OBRIGATÓRIO");
+    formato->label("TEXT", "TEXTO");
+    formato->label("INT", "NÚMERO");
+    formato->label("Options", "Opções");
+    formato->label("Subcommands", "Comandos");
+    formato->label("Positionals", "Argumentos");
+    app.formatter(formato);
+    app.option_defaults()->group("Opções");
+    app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
+    app.set_version_flag("--versao,--version", "fiscalis-cli " FISCALIS_VERSAO,
+                         "Mostra a versão e sai");
+    app.failure_message(MensagemDeErro);
+    app.footer(
+        "Use fiscalis-cli COMANDO --help para as opções de cada comando.\n"
+        "Exemplo: fiscalis-cli gerar --tipo lfpd01 --inicio 01/11/2026 --fim 30/11/2026 --cpf "
+        "529.982.247-25");
+}
+
 int ComandoSenha(const std::string& senha, const std::string& ini) {
     const std::string guardada = EmbaralhaSenha(senha);
     if (ini.empty()) {
@@ -287,7 +402,9 @@ int ComandoSenha(const std::string& senha, const std::string& ini) {
 int main(int argc, char** argv) {
     using namespace fiscalis;
     AssumeSinais();  // before any thread exists, so that every thread inherits the mask
-    CLI::App app{"Fiscalis: arquivos SEF II (LFPD 01, 05 e 12) a partir do banco do ERP."};
+    CLI::App app{"Fiscalis: arquivos SEF II (LFPD 01, 05 e 12) a partir do banco do ERP.",
+                 "fiscalis-cli"};
+    TraduzAjuda(app);
     app.require_subcommand(1);
 
     OpcoesGerar g;
@@ -297,12 +414,15 @@ int main(int argc, char** argv) {
                      "lfpd01 (eDoc Extrato), lfpd05 (Livros ICMS/IPI) ou lfpd12 (Inventário)")
         ->required();
     gerar->add_option("--inicio", g.inicio,
-                      "Data inicial dd/mm/aaaa (padrão: 1º dia do mês atual)");
-    gerar->add_option("--fim", g.fim, "Data final dd/mm/aaaa (padrão: último dia do mês atual)");
+                      "Data inicial dd/mm/aaaa (padrão: 1º dia do mês atual; sem --fim, o "
+                      "período vai até o fim do mês dessa data)");
+    gerar->add_option("--fim", g.fim,
+                      "Data final dd/mm/aaaa (padrão: último dia do mês atual; sem --inicio, o "
+                      "período começa no 1º dia do mês dessa data)");
     gerar->add_option("--data", g.data,
                       "LFPD 12: data do inventário (padrão: 31/12 do ano anterior)");
-    gerar->add_option("--indicador", g.indicador,
-                      "LFPD 12: indicador da data do inventário, 0 a 3");
+    auto* indicador = gerar->add_option("--indicador", g.indicador,
+                                        "LFPD 12: indicador da data do inventário, 0 a 3");
     gerar->add_option("--finalidade", g.finalidade, "original (padrão) ou substituto");
     gerar->add_option("--ipi", g.ipi,
                       "Operações sujeitas ao IPI: sim ou nao (padrão: SEF.INI, senão nao)");
@@ -311,30 +431,45 @@ int main(int argc, char** argv) {
     gerar->add_option("--assinante", g.assinante,
                       "Código de qualificação do assinante, como 900 (padrão: SEF.INI)");
     gerar->add_option("--saida", g.saida,
-                      "Arquivo a gravar (padrão: nome do tipo na pasta LOCAL do SEF.INI)");
+                      "Arquivo a gravar, ou pasta onde gravá-lo com o nome do tipo (padrão: nome "
+                      "do tipo na pasta LOCAL do SEF.INI)");
     gerar->add_option("--pasta", g.pasta,
                       "Pasta de trabalho, onde está o SEF.INI (padrão: a atual)");
     gerar->add_option("--banco", g.banco,
                       "Banco do ERP (padrão: o do lumar.ini ao lado do programa)");
     gerar->add_option("--senha", g.senha, "Senha do usuário SUPERVISOR (padrão: a do lumar.ini)");
     gerar->add_flag("--quieto", g.quieto, "Sem barra de progresso");
+    gerar->footer(
+        "Saída: 0 gravado sem problemas; 1 gravado com problemas (listados); 2 não gravado "
+        "(com o motivo; nada fica no destino).\n"
+        "Exemplo: fiscalis-cli gerar --tipo lfpd05 --inicio 01/11/2026 --fim 30/11/2026 "
+        "--cpf 529.982.247-25");
 
     std::string arquivo;
     auto* verificar =
         app.add_subcommand("verificar", "Confere a estrutura de um arquivo SEF II, sem o banco.");
     verificar->add_option("arquivo", arquivo, "O arquivo a conferir")->required();
+    verificar->footer(
+        "Saída: 0 estrutura correta; 1 problemas (listados com a linha); 2 arquivo ausente ou "
+        "ilegível.\nExemplo: fiscalis-cli verificar \"LFPD 05 - LA ICMS IPI.txt\"");
 
     std::string senha, ini;
     auto* cmdSenha = app.add_subcommand(
         "senha", "Embaralha uma senha no formato da chave PASSWORDS do lumar.ini.");
     cmdSenha->add_option("senha", senha, "A senha do usuário SUPERVISOR.")->required();
     cmdSenha->add_option("--gravar", ini, "Grava a senha neste lumar.ini (seção FB).");
+    cmdSenha->footer("Exemplo: fiscalis-cli senha SEGREDO --gravar lumar.ini");
 
+    for (auto* comando : {gerar, verificar, cmdSenha}) {
+        comando->group("Comandos");
+        if (auto* ajuda = comando->get_help_ptr()) ajuda->group("Opções");
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
+    g.temIndicador = indicador->count() > 0;
     try {
         if (*gerar) return ComandoGerar(g);
         if (*verificar) return ComandoVerificar(arquivo);

@@ -78,7 +78,16 @@ TEST_F(Cli, ChecagensDoAssistente) {
     };
     const Caso casos[] = {
         {"--tipo lfpd05 --cpf 52998224724", "CPF inválido!"},
-        {"--tipo lfpd05", "CPF inválido!"},  // no CPF at all
+        {"--tipo lfpd05", "CPF do responsável não informado: use --cpf ou grave a chave CPF"},
+        {"--tipo lfpd12 --cpf 52998224725 --inicio 01/01/2024 --fim 31/01/2024",
+         "--inicio e --fim não valem para o LFPD 12"},
+        {"--tipo lfpd01 --cpf 52998224725 --data 31/12/2023 --indicador 3",
+         "--data e --indicador valem só para o LFPD 12"},
+        {"--tipo lfpd01 --cpf 52998224725 --indicador 0", "valem só para o LFPD 12"},
+        {"--tipo lfpd05 --cpf 52998224725 --inicio 01/02/2024 --fim 31/01/2024",
+         "A data final é anterior à inicial."},
+        {"--cpf 52998224725", "--tipo é obrigatório"},
+        {"--tipo lfpd05 --cpf 52998224725 --indicador x", "Use --help"},
         {"--tipo lfpd12 --cpf 52998224725 --data 31/12/2023 --indicador 2",
          "Quando o indicador da data do inventário for 2 ou 3 a data do inventário deve ser "
          "diferente de 31/12."},
@@ -111,6 +120,41 @@ TEST_F(Cli, ArquivoComProblemasSaiCom1ESemArquivoCom2) {
     EXPECT_EQ(inv.codigo, 2) << inv.texto;
     EXPECT_NE(inv.texto.find("Arquivo não gerado"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(pasta / "b.txt"));
+}
+
+// What a clerk types: the kind in capitals, one date for a month, a folder
+// as the target, a period over two months.
+TEST_F(Cli, ComoOUsuarioDigita) {
+    std::filesystem::create_directory(pasta / "destino");
+    auto r = Gerar("--tipo LFPD05 --cpf 52998224725 --inicio 01/01/2024 --saida destino/");
+    EXPECT_EQ(r.codigo, 0) << r.texto;
+    const auto arquivo = pasta / "destino" / "LFPD 05 - LA ICMS IPI.txt";
+    ASSERT_TRUE(std::filesystem::exists(arquivo)) << r.texto;
+    EXPECT_NE(r.texto.find("Arquivo: " + arquivo.string()), std::string::npos) << r.texto;
+    EXPECT_EQ(teste::LinhasDoArquivo(arquivo).at(0).rfind("|0000|LFPD|01012024|31012024|", 0), 0u);
+    r = Gerar("--tipo lfpd05 --cpf 52998224725 --fim 15/02/2024 --saida destino");
+    EXPECT_EQ(r.codigo, 0) << r.texto;
+    EXPECT_EQ(teste::LinhasDoArquivo(arquivo).at(0).rfind("|0000|LFPD|01022024|15022024|", 0), 0u);
+    r = Gerar("--tipo lfpd05 --cpf 52998224725 --inicio 01/01/2024 --fim 29/02/2024 --saida x");
+    EXPECT_NE(r.texto.find("abrange mais de um mês"), std::string::npos) << r.texto;
+}
+
+TEST_F(Cli, AjudaVersaoEErrosEmPortugues) {
+    auto r = Roda("--version", pasta.Caminho());
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.texto.rfind("fiscalis-cli ", 0), 0u) << r.texto;
+    r = Roda("gerar --help", pasta.Caminho());
+    EXPECT_EQ(r.codigo, 0);
+    for (const char* trecho : {"Uso:", "Opções:", "OBRIGATÓRIO", "Saída: 0", "Exemplo:"})
+        EXPECT_NE(r.texto.find(trecho), std::string::npos) << trecho << "\n" << r.texto;
+    r = Roda("gerar --tipo lfpd01 --nao-existe", pasta.Caminho());
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_NE(r.texto.find("Argumento não esperado"), std::string::npos) << r.texto;
+    r = Roda("verificar nao-existe.txt", pasta.Caminho());
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_NE(r.texto.find("Arquivo não encontrado: " + (pasta / "nao-existe.txt").string()),
+              std::string::npos)
+        << r.texto;
 }
 
 TEST_F(Cli, VerificarApontaALinha) {
