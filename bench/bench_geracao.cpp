@@ -16,6 +16,7 @@
 
 #include "db/conecta_banco.h"
 #include "db/consulta.h"
+#include "geracao_teste.h"
 #include "sef/geracao.h"
 #include "sef/progresso.h"
 #include "servidor_teste.h"
@@ -92,7 +93,10 @@ int main(int argc, char** argv) {
     p.dtpInicial = *LeData(p.Inventario() ? data : inicio);
     p.dtpFinal = *LeData(p.Inventario() ? data : fim);
     p.medtCPF = "529.982.247-25";
-    p.sAtual = std::filesystem::temp_directory_path();
+    // A working folder of its own, with an accountant: the run is a clean one.
+    teste::PastaTemporaria pastaDeTrabalho;
+    teste::GravaContabilista(pastaDeTrabalho.Caminho());
+    p.sAtual = pastaDeTrabalho.Caminho();
     p.consultasPorPai = forma == "porpai";
 
     // The server is started before the clock: it is not part of the run.

@@ -113,6 +113,17 @@ void Bloco0::pRegistro0030(const std::string& sInd) {
 void Bloco0::pRegistro0100() {
     const ArquivoIni ini(ctx_.p.sAtual / "SEF.INI");
     const auto le = [&](const char* chave) { return ini.Le("CONTABILISTA", chave); };
+    // An empty 0100 is written as the layout has it, but never passes unseen.
+    if (TiraEspacos(le("Nome")).empty() && SomenteNumeros(le("CPF")).empty())
+        ctx_.Aviso("0100",
+                   "Contabilista não informado: o registro 0100 sai vazio (informe-o no botão "
+                   "Contabilista)",
+                   {});
+    else if (SomenteNumeros(le("Municipio")).empty())
+        ctx_.Aviso("0100",
+                   "Contabilista sem código de município: a cidade \"" + le("Cidade") +
+                       "\" não está na tabela de cidades do ERP; o campo sai vazio",
+                   {});
     ctx_.Registro(ctx_.qt.iQt_0100, "0100",
                   {le("Nome"), le("COD_ASS"), SomenteNumeros(le("CNPJ")), SomenteNumeros(le("CPF")),
                    Esquerda(le("CRC"), 10), SomenteNumeros(le("CEP")), le("Endereço"), le("Numero"),

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 
+#include "util/sistema.h"
 #include "util/win1252.h"
 
 namespace fiscalis {
@@ -84,7 +85,7 @@ ArquivoSaida::ArquivoSaida(std::filesystem::path destino) : destino_(std::move(d
         const int erro = errno;
         if (fdTrava_ >= 0) ::close(fdTrava_);
         throw ErroSaida("Não foi possível criar o arquivo " + destino_.string() + ": " +
-                        std::strerror(erro));
+                        MensagemDoSistema(erro));
     }
     buffer_.reserve(kTamanhoBuffer);
 }
@@ -119,7 +120,7 @@ ArquivoSaida::~ArquivoSaida() {
 
 void ArquivoSaida::Falha(const std::string& oque, int erro) {
     throw ErroSaida("Não foi possível " + oque + " o arquivo " + destino_.string() + ": " +
-                    std::strerror(erro));
+                    MensagemDoSistema(erro));
 }
 
 void ArquivoSaida::Acrescenta(std::string_view registro, const std::string_view* campos,

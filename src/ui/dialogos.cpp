@@ -1,10 +1,15 @@
 #include "ui/dialogos.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
+
+#include <vector>
 
 namespace fiscalis {
 
@@ -40,15 +45,34 @@ int DialogosQt::CaixaMensagem(QWidget* dono, const QString& texto, const QString
 std::optional<QString> DialogosQt::Salvar(QWidget* dono, const QString& pasta,
                                           const QString& nomeProposto, const QString& filtro,
                                           const QString& extensao) {
-    QFileDialog dialogo(dono, QString(), pasta, filtro);
+    QFileDialog dialogo(dono, QString(), QString(), filtro);
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
     dialogo.setDefaultSuffix(extensao);
-    // The file is replaced without a question: it is written whole or not at all.
-    dialogo.setOption(QFileDialog::DontConfirmOverwrite);
-    dialogo.selectFile(nomeProposto);
+    // In the folder itself (a folder given as the dialog's path opens its
+    // parent); replacing a file asks first.
+    dialogo.setDirectory(QDir(pasta).absolutePath());
+    dialogo.selectFile(QDir(pasta).absoluteFilePath(nomeProposto));
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return std::nullopt;
     return dialogo.selectedFiles().first();
+}
+
+int DialogosQt::Escolha(QWidget* dono, const QString& texto, const QString& titulo, Tipo tipo,
+                        const QStringList& botoes) {
+    const auto icone = tipo == Tipo::Erro    ? QMessageBox::Critical
+                       : tipo == Tipo::Aviso ? QMessageBox::Warning
+                                             : QMessageBox::Information;
+    QMessageBox caixa(icone, titulo, texto, QMessageBox::NoButton, dono);
+    std::vector<QAbstractButton*> criados;
+    for (const auto& b : botoes) criados.push_back(caixa.addButton(b, QMessageBox::AcceptRole));
+    caixa.exec();
+    for (std::size_t i = 0; i < criados.size(); ++i)
+        if (caixa.clickedButton() == criados[i]) return static_cast<int>(i);
+    return -1;
+}
+
+void DialogosQt::AbrePasta(const QString& pasta) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
 }
 
 std::optional<QString> DialogosQt::Pasta(QWidget* dono, const QString& titulo) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -32,6 +33,12 @@ class Dialogos {
                                           const QString& extensao) = 0;
     // The folder dialog: a folder, or nothing when cancelled.
     virtual std::optional<QString> Pasta(QWidget* dono, const QString& titulo) = 0;
+    // A message with buttons of its own; the index of the one pressed, -1 when
+    // the dialog was closed.
+    virtual int Escolha(QWidget* dono, const QString& texto, const QString& titulo, Tipo tipo,
+                        const QStringList& botoes) = 0;
+    // The desktop's file manager on a folder.
+    virtual void AbrePasta(const QString& pasta) = 0;
 };
 
 // The real dialogs.
@@ -43,6 +50,9 @@ class DialogosQt : public Dialogos {
     std::optional<QString> Salvar(QWidget* dono, const QString& pasta, const QString& nomeProposto,
                                   const QString& filtro, const QString& extensao) override;
     std::optional<QString> Pasta(QWidget* dono, const QString& titulo) override;
+    int Escolha(QWidget* dono, const QString& texto, const QString& titulo, Tipo tipo,
+                const QStringList& botoes) override;
+    void AbrePasta(const QString& pasta) override;
 };
 
 // The program's dialogs; the real ones unless a test set others.

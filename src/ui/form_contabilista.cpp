@@ -220,6 +220,14 @@ void TForm_Contabilista::btnOKClick() {
                                  AspasSQL(Utf8(cbxCidade->currentText())) + " ");
     edtMunicipio->setText(Q(QRYCIDADES.Coluna("ID_CIDADE").Texto()));
     if (faltando) return;
+    if (edtMunicipio->text().isEmpty())
+        DialogosDoPrograma().Mensagem(
+            this,
+            QStringLiteral("A cidade ") + cbxCidade->currentText() +
+                QStringLiteral(" não foi encontrada na tabela de cidades do ERP: o código do "
+                               "município do contabilista sairá vazio no arquivo. Confira o "
+                               "nome da cidade ou o cadastro de cidades do ERP."),
+            Dialogos::Tipo::Aviso);
 
     ArquivoIni(sAtual_ / "SEF.INI")
         .Grava(kSecao, {{"Nome", Utf8(edtNome->text())},

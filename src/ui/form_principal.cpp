@@ -1,5 +1,9 @@
 #include "ui/form_principal.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +31,7 @@
 #include "ui/form_contabilista.h"
 #include "util/cpfcnpj.h"
 #include "util/ini.h"
+#include "util/sistema.h"
 #include "util/texto.h"
 
 namespace fiscalis {
@@ -86,6 +91,7 @@ class ProgressoTela : public ObservadorProgresso {
     ProgressoTela(QLabel* etapa, QProgressBar* gauge, std::atomic<bool>& cancelar)
         : etapa_(etapa), gauge_(gauge), cancelar_(cancelar) {}
     void Etapa(const std::string& texto) override {
+        if (cancelar_) return;  // "Cancelando..." stays
         QMetaObject::invokeMethod(
             etapa_, [e = etapa_, t = Q(texto)] { e->setText(t); }, Qt::QueuedConnection);
     }
@@ -372,9 +378,67 @@ void TForm_Principal::MostraPasso(int passo) {
     btnAvancar->setEnabled(passo < 4);
 }
 
+// Step 2 holds the person responsible for the file: a CPF with its check
+// digits (never empty) and the signer's qualification.
+bool TForm_Principal::ResponsavelValido() {
+    if (!medtCPFExit()) return false;
+    if (cbxCod_Assinante->currentIndex() < 0 || cbxCod_Assinante->currentText().isEmpty()) {
+        DialogosDoPrograma().Mensagem(this,
+                                      QStringLiteral("Informe o código de qualificação do "
+                                                     "assinante."),
+                                      Dialogos::Tipo::Aviso);
+        cbxCod_Assinante->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// Step 3's folder must exist and take files; a missing one may be created.
+bool TForm_Principal::PastaValida() {
+    const QString pasta = edtLocal->text().trimmed();
+    if (pasta.isEmpty()) {
+        DialogosDoPrograma().Mensagem(
+            this, QStringLiteral("Informe a pasta onde o arquivo será gravado."),
+            Dialogos::Tipo::Aviso);
+        return false;
+    }
+    const std::filesystem::path caminho = Utf8(pasta);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(caminho, ec)) {
+        if (std::filesystem::exists(caminho, ec)) {
+            DialogosDoPrograma().Mensagem(this, pasta + QStringLiteral(" não é uma pasta."),
+                                          Dialogos::Tipo::Aviso);
+            return false;
+        }
+        if (CaixaMensagem(
+                this,
+                QStringLiteral("A pasta ") + pasta + QStringLiteral(" não existe. Deseja criá-la?"),
+                QStringLiteral("Confirmação"), Dialogos::kSimNaoPergunta) != Dialogos::kSim)
+            return false;
+        std::filesystem::create_directories(caminho, ec);
+        if (ec) {
+            DialogosDoPrograma().Mensagem(this,
+                                          QStringLiteral("Não foi possível criar a pasta ") +
+                                              pasta + QStringLiteral(": ") +
+                                              Q(MensagemDoSistema(ec.value())),
+                                          Dialogos::Tipo::Erro);
+            return false;
+        }
+    }
+    if (::access(caminho.c_str(), W_OK) != 0) {
+        DialogosDoPrograma().Mensagem(this,
+                                      QStringLiteral("Não é possível gravar na pasta ") + pasta +
+                                          QStringLiteral(": ") + Q(MensagemDoSistema(errno)),
+                                      Dialogos::Tipo::Erro);
+        return false;
+    }
+    return true;
+}
+
 void TForm_Principal::btnAvancarClick() {
     if (Gerando() || passo_ >= 4) return;
-    if (passo_ == 2 && (cpfRecusado_ || (medtCPF->hasFocus() && !medtCPFExit()))) return;
+    if (passo_ == 2 && !ResponsavelValido()) return;
+    if (passo_ == 3 && !PastaValida()) return;
     MostraPasso(passo_ + 1);
     if (passo_ == 4) {
         if (rbInventario->isChecked()) {
@@ -401,13 +465,20 @@ void TForm_Principal::btnVoltarClick() {
     if (passo_ > 1) MostraPasso(passo_ - 1);
 }
 
+// Stops the run at its next message point, or the statement it waits on, and
+// says so at once.
+void TForm_Principal::CancelaGeracao() {
+    cancelar_ = true;
+    conexao_.Cancela();
+    lblGerando->setText(QStringLiteral("Cancelando..."));
+}
+
 void TForm_Principal::btnCancelarClick() {
     if (Gerando()) {
         if (CaixaMensagem(this, QStringLiteral("Deseja cancelar a geração do arquivo?"),
                           QStringLiteral("Confirmação"),
                           Dialogos::kSimNaoPergunta) == Dialogos::kSim)
-            cancelar_ = true;
-        conexao_.Cancela();
+            CancelaGeracao();
         return;
     }
     close();
@@ -423,8 +494,7 @@ void TForm_Principal::closeEvent(QCloseEvent* evento) {
     evento->ignore();
     if (CaixaMensagem(this, QStringLiteral("Deseja cancelar a geração do arquivo?"),
                       QStringLiteral("Confirmação"), Dialogos::kSimNaoPergunta) == Dialogos::kSim) {
-        cancelar_ = true;
-        conexao_.Cancela();
+        CancelaGeracao();
         fecharAoTerminar_ = true;
     }
 }
@@ -524,6 +594,33 @@ void TForm_Principal::NavegacaoAtiva(bool ativa) {
 
 void TForm_Principal::btnGerarClick() {
     if (Gerando()) return;
+    // What would make a wrong file is refused here too, whatever way the
+    // earlier steps were passed.
+    if (!ResponsavelValido()) {
+        MostraPasso(2);
+        return;
+    }
+    if (!PastaValida()) {
+        MostraPasso(3);
+        return;
+    }
+    if (!rbInventario->isChecked()) {
+        const QDate inicio = dtpInicial->date(), fim = dtpFinal->date();
+        if (fim < inicio) {
+            DialogosDoPrograma().Mensagem(
+                this, QStringLiteral("A data final é anterior à inicial."), Dialogos::Tipo::Aviso);
+            dtpFinal->setFocus();
+            return;
+        }
+        if ((inicio.year() != fim.year() || inicio.month() != fim.month()) &&
+            CaixaMensagem(
+                this,
+                QStringLiteral("O período de ") + inicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                    QStringLiteral(" a ") + fim.toString(QStringLiteral("dd/MM/yyyy")) +
+                    QStringLiteral(" abrange mais de um mês. Gerar assim mesmo?"),
+                QStringLiteral("Confirmação"), Dialogos::kSimNaoPergunta) != Dialogos::kSim)
+            return;
+    }
     Label1->hide();
     cbxIndicadorDTInv->hide();
     const Parametros p = ParametrosDaTela();
@@ -564,7 +661,9 @@ void TForm_Principal::btnGerarClick() {
 
 QString TForm_Principal::TextoProblemas(const ResultadoGeracao& r) const {
     QString texto;
-    if (!r.sErros.empty()) texto += QStringLiteral("Registros com erro: ") + Q(r.sErros) + '\n';
+    std::string registros = r.sErros;
+    if (registros.rfind(", ", 0) == 0) registros.erase(0, 2);
+    if (!registros.empty()) texto += QStringLiteral("Registros com erro: ") + Q(registros) + '\n';
     for (const auto& p : r.problemas) texto += QStringLiteral("- ") + Q(TextoProblema(p)) + '\n';
     return texto;
 }
@@ -591,17 +690,26 @@ void TForm_Principal::Termina(const std::filesystem::path& destino) {
         MostraPasso(4);
         return;
     }
-    const QString nome = QString::fromUtf8(Descricao(ParametrosDaTela().tipo).nomeArquivo);
-    QString texto;
+    // The file written, by its full path, with the folder a click away.
+    const QString caminho = Q(destino.string());
+    const QString pasta = Q(destino.parent_path().string());
+    const QStringList botoes = {QStringLiteral("Abrir pasta"), QStringLiteral("OK")};
+    int escolha;
     if (r.ComProblemas())
-        texto = QStringLiteral("Arquivo ") + nome + QStringLiteral(".txt gerado com problemas (") +
-                Q(destino.string()) + QStringLiteral("):\n") + TextoProblemas(r) +
-                QStringLiteral("\nConfira o arquivo antes de entregá-lo.\n");
+        escolha = DialogosDoPrograma().Escolha(
+            this,
+            QStringLiteral("Arquivo gerado com problemas:\n") + caminho + QStringLiteral("\n\n") +
+                TextoProblemas(r) +
+                QStringLiteral("\nO arquivo foi gravado; corrija no ERP os registros apontados "
+                               "e gere-o de novo, ou confira-os, antes de entregá-lo."),
+            QStringLiteral("Arquivo gerado com problemas"), Dialogos::Tipo::Aviso, botoes);
     else
-        texto = QStringLiteral("Arquivo ") + nome + QStringLiteral(".txt gerado com sucesso. ");
-    texto += QStringLiteral("\nDeseja gerar outro arquivo?");
-    const int resposta =
-        CaixaMensagem(this, texto, QStringLiteral("Informação"), Dialogos::kSimNaoPergunta);
+        escolha = DialogosDoPrograma().Escolha(
+            this, QStringLiteral("Arquivo gerado com sucesso:\n") + caminho,
+            QStringLiteral("Arquivo gerado"), Dialogos::Tipo::Informacao, botoes);
+    if (escolha == 0) DialogosDoPrograma().AbrePasta(pasta);
+    const int resposta = CaixaMensagem(this, QStringLiteral("Deseja gerar outro arquivo?"),
+                                       QStringLiteral("Confirmação"), Dialogos::kSimNaoPergunta);
     GravaConf();
     if (resposta == Dialogos::kNao) {
         close();
@@ -616,7 +724,16 @@ void TForm_Principal::GravaConf() {
                         {"CPF", Utf8(medtCPF->displayText())},
                         {"COD_ASS", std::to_string(cbxCod_Assinante->currentIndex())},
                         {"IPI", std::to_string(cbxIPI->currentIndex())},
-                        {"LOCAL", Utf8(edtLocal->text())}});
+                        {"LOCAL", LocalParaGravar()}});
+}
+
+// The folder remembered: the one typed when it exists, otherwise the one
+// remembered before.
+std::string TForm_Principal::LocalParaGravar() const {
+    const std::string local = Utf8(edtLocal->text().trimmed());
+    std::error_code ec;
+    if (!local.empty() && std::filesystem::is_directory(local, ec)) return local;
+    return ArquivoIni(sAtual / "SEF.INI").Le("CONF", "LOCAL");
 }
 
 void TForm_Principal::VoltaAoInicio() {

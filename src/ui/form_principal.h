@@ -36,6 +36,7 @@ class TForm_Principal : public TFormPadraoPrincipal {
     void btnAvancarClick();
     void btnVoltarClick();
     void btnCancelarClick();
+    void CancelaGeracao();
     void btnCaminhoClick();
     void btnContabilistaClick();
     void btnGerarClick();
@@ -70,6 +71,9 @@ class TForm_Principal : public TFormPadraoPrincipal {
     void MostraPasso(int passo);
     void VoltaAoInicio();
     void GravaConf();
+    std::string LocalParaGravar() const;
+    bool ResponsavelValido();
+    bool PastaValida();
     void NavegacaoAtiva(bool ativa);
     void Termina(const std::filesystem::path& destino);
     Parametros ParametrosDaTela() const;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "util/sistema.h"
 #include "util/win1252.h"
 
 namespace fiscalis {
@@ -32,7 +33,8 @@ void Carrega(CSimpleIniA& ini, const std::filesystem::path& caminho) {
     std::ifstream entrada(caminho, std::ios::binary);
     std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
     if (!entrada && !entrada.eof())
-        throw ErroArquivo("Não foi possível ler " + caminho.string() + ": " + std::strerror(errno));
+        throw ErroArquivo("Não foi possível ler " + caminho.string() + ": " +
+                          MensagemDoSistema(errno));
     bool utf8 = false;
     if (texto.rfind("\xEF\xBB\xBF", 0) == 0) {
         texto.erase(0, 3);
@@ -93,7 +95,7 @@ void ArquivoIni::Grava(std::string_view secao,
             std::error_code ec;
             std::filesystem::remove(temporario, ec);
             throw ErroArquivo("Não foi possível gravar " + caminho_.string() + ": " +
-                              std::strerror(erro));
+                              MensagemDoSistema(erro));
         }
     }
     std::error_code ec;

@@ -119,8 +119,20 @@ TEST_F(Geracao, Registro0005CortaEDeixaVazioOQueFalta) {
 
 TEST_F(Geracao, Registro0100VemDoSEFINI) {
     InsereEmitente();
-    ASSERT_TRUE(Gera(Base(TipoArquivo::SEF)).gerado);
+    // Without an accountant the line is empty, and the run says so.
+    std::filesystem::remove(pasta / "SEF.INI");
+    auto r = Gera(Base(TipoArquivo::SEF));
+    ASSERT_TRUE(r.gerado);
     EXPECT_EQ(LinhasDe(Linhas(), "0100").at(0), "|0100|" + std::string(17, '|'));
+    ASSERT_EQ(r.problemas.size(), 1u);
+    EXPECT_EQ(
+        r.problemas[0].mensagem.rfind("Contabilista não informado: o registro 0100 sai vazio", 0),
+        0u);
+    // A city the ERP's table lacks leaves the municipality empty: said too.
+    teste::GravaArquivo(pasta / "SEF.INI", "[CONTABILISTA]\r\nNome=Ana\r\nCidade=Atlântida\r\n");
+    r = Gera(Base(TipoArquivo::SEF));
+    ASSERT_EQ(r.problemas.size(), 1u);
+    EXPECT_NE(r.problemas[0].mensagem.find("sem código de município"), std::string::npos);
 
     teste::GravaArquivo(pasta / "SEF.INI",
                         "[CONTABILISTA]\r\nNome=Ana Contadora\r\nCPF=529.982.247-25\r\n"
@@ -173,7 +185,8 @@ TEST_F(Geracao, SemDeclaranteNaoHaArquivo) {
                 << r.erro;
             EXPECT_NE(r.erro.find(c.mensagem), std::string::npos) << r.erro;
             EXPECT_EQ(teste::LeArquivo(pasta / "anterior.txt"), "anterior");
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.Caminho()), {}), 1);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.Caminho()), {}),
+                      2);  // and SEF.INI
         }
     }
 }
@@ -260,7 +273,8 @@ TEST_F(Geracao, CancelarNaoDeixaArquivoEGuardaOAnterior) {
     EXPECT_FALSE(r.gerado);
     EXPECT_TRUE(r.cancelado);
     EXPECT_EQ(teste::LeArquivo(pasta / "saida.txt"), "anterior");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.Caminho()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.Caminho()), {}),
+              2);  // and SEF.INI
 }
 
 TEST_F(Geracao, IndicadorDoInventarioEm3112) {

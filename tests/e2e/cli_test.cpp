@@ -63,7 +63,7 @@ TEST_F(Cli, PadroesDoSEFINI) {
                         "[CONF]\r\nRESP=Jos\xE9 Respons\xE1vel\r\n"
                         "CPF=529.982.247-25\r\nCOD_ASS=14\r\nIPI=0\r\n"
                         "LOCAL=" +
-                            (pasta / "saida").string() + "\r\n");
+                            (pasta / "saida").string() + "\r\n" + teste::kContabilista);
     const auto r = Gerar("--tipo lfpd01 --inicio 01/01/2024 --fim 31/01/2024");
     EXPECT_EQ(r.codigo, 0) << r.texto;
     const auto linhas = teste::LinhasDoArquivo(pasta / "saida" / "LFPD 01 - eDoc Extrato.txt");
@@ -181,6 +181,7 @@ TEST(Demo, OsTresArquivosDoMesPassamNaVerificacao) {
                               .c_str()),
               0);
     ASSERT_EQ(std::system(("'" FISCALIS_ERP_DEMO "' '" + banco.string() + "'").c_str()), 0);
+    teste::GravaContabilista(pasta.Caminho());
     const std::string comum = "gerar --quieto --banco '" + banco.string() + "' --cpf 52998224725 ";
     const std::vector<std::pair<std::string, std::string>> arquivos = {
         {"lfpd01.txt", "--tipo lfpd01 --inicio 01/11/2026 --fim 30/11/2026 --ipi sim"},

@@ -4,7 +4,9 @@
 
 #include "banco_teste.h"
 #include "db/conecta_banco.h"
+#include "geracao_teste.h"
 #include "sef/geracao.h"
+#include "sef/progresso.h"
 
 namespace fiscalis {
 namespace {
@@ -25,6 +27,7 @@ Parametros Base(TipoArquivo tipo, const std::filesystem::path& pasta, int ipi) {
 
 TEST(Formas, PorFamiliaIgualAPorPaiNoMesDeDemonstracao) {
     teste::PastaTemporaria pasta;
+    teste::GravaContabilista(pasta.Caminho());
     const auto banco = pasta / "demo.fdb";
     std::filesystem::copy_file(teste::ModeloERP(), banco);
     ASSERT_EQ(
@@ -48,6 +51,44 @@ TEST(Formas, PorFamiliaIgualAPorPaiNoMesDeDemonstracao) {
             EXPECT_GT(familia.totalLinhas, 1000);
             EXPECT_TRUE(LeArquivo(pasta / "familia.txt") == LeArquivo(pasta / "pai.txt"));
         }
+}
+
+// A cancel in the middle of the coupons stops at the next coupon: the gauge
+// moves no further.
+TEST(Cancelamento, NoMeioDosCuponsParaNoCupomSeguinte) {
+    teste::PastaTemporaria pasta;
+    const auto banco = pasta / "demo.fdb";
+    std::filesystem::copy_file(teste::ModeloERP(), banco);
+    ASSERT_EQ(
+        std::system(
+            ("'" FISCALIS_ERP_DEMO "' '" + banco.string() + "' --fator 2 >/dev/null").c_str()),
+        0);
+    Conexao conexao;
+    conexao.DefineParametro("Database", banco.string());
+    conexao.DefineParametro("User_Name", kUsuarioERP);
+    conexao.DefineParametro("Password", kSenhaPadraoERP);
+    conexao.DefineParametro("RoleName", "RDB$ADMIN");
+    struct Observador : ObservadorProgresso {
+        bool cupons = false, cancelar = false;
+        int depois = 0;  // gauge moves after the cancel
+        void Etapa(const std::string& texto) override {
+            cupons = texto.find("Cupons Fiscais") != std::string::npos;
+        }
+        void Gauge(int posicao, int maximo) override {
+            if (!cupons || maximo <= 0) return;
+            if (cancelar)
+                ++depois;
+            else if (posicao * 10 >= maximo)
+                cancelar = true;  // a tenth of the coupons written
+        }
+        bool ProcessaMensagens() override { return cancelar; }
+    } observador;
+    const auto r = GeraArquivo(conexao, Base(TipoArquivo::EDoc, pasta.Caminho(), 1),
+                               pasta / "a.txt", &observador);
+    EXPECT_TRUE(observador.cancelar);
+    EXPECT_TRUE(r.cancelado) << r.erro;
+    EXPECT_LE(observador.depois, 1);
+    EXPECT_FALSE(std::filesystem::exists(pasta / "a.txt"));
 }
 
 }  // namespace

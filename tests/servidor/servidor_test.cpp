@@ -9,6 +9,7 @@
 #include "banco_teste.h"
 #include "db/conecta_banco.h"
 #include "db/senha.h"
+#include "geracao_teste.h"
 #include "sef/geracao.h"
 #include "servidor_teste.h"
 
@@ -21,6 +22,7 @@ using teste::ServidorTeste;
 class Servidor : public ::testing::Test {
   protected:
     void SetUp() override {
+        teste::GravaContabilista(pasta.Caminho());
         std::string motivo;
         ASSERT_TRUE(ServidorTeste::Disponivel(&motivo)) << motivo;
     }

@@ -38,6 +38,11 @@ std::vector<std::string> LinhasDe(const std::vector<std::string>& linhas, const 
 
 GeracaoTeste::GeracaoTeste() {
     banco.Configura(conexao);
+    GravaContabilista(pasta.Caminho());
+}
+
+void GravaContabilista(const std::filesystem::path& pasta) {
+    GravaArquivo(pasta / "SEF.INI", kContabilista);
 }
 
 void GeracaoTeste::InsereEmitente(const std::string& cnpj) {

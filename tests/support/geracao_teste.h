@@ -22,6 +22,13 @@ std::vector<std::string> LinhasDoArquivo(const std::filesystem::path& arquivo);
 // The lines of one record type.
 std::vector<std::string> LinhasDe(const std::vector<std::string>& linhas, const std::string& reg);
 
+// The accountant's section of SEF.INI, in Windows-1252: a run without one
+// names the empty 0100 among its problems.
+inline constexpr const char* kContabilista =
+    "[CONTABILISTA]\r\nNome=Ana Beatriz\r\nCPF=111.444.777-35\r\nCRC=PE-012345/O-7\r\n"
+    "Cidade=Recife\r\nEstado=PE\r\nMunicipio=2611606\r\nCOD_ASS=900\r\n";
+void GravaContabilista(const std::filesystem::path& pasta);
+
 class GeracaoTeste {
   public:
     GeracaoTeste();

@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "banco_teste.h"
+#include "geracao_teste.h"
 #include "ui/dialogos.h"
 #include "ui/form_contabilista.h"
 #include "ui/form_padrao.h"
@@ -52,6 +53,20 @@ class Roteiro : public Dialogos {
         return arquivo;
     }
     std::optional<QString> Pasta(QWidget*, const QString&) override { return std::nullopt; }
+    struct Escolhido {
+        QString texto, titulo;
+        Tipo tipo;
+        QStringList botoes;
+    };
+    std::vector<Escolhido> escolhas;
+    int botao = 1;  // "OK"
+    std::vector<QString> pastasAbertas;
+    int Escolha(QWidget*, const QString& texto, const QString& titulo, Tipo tipo,
+                const QStringList& botoes) override {
+        escolhas.push_back({texto, titulo, tipo, botoes});
+        return botao;
+    }
+    void AbrePasta(const QString& pasta) override { pastasAbertas.push_back(pasta); }
     bool Disse(const QString& texto) const {
         for (const auto& m : mensagens)
             if (m.texto == texto) return true;
@@ -76,6 +91,12 @@ class TesteUi : public QObject {
             std::make_unique<TForm_Principal>(*conexao, pasta->Caminho(), [] { return kHoje; });
         f->show();
         return f;
+    }
+    // Steps 2 and 3 as a clerk fills them: a valid CPF, the signer, a folder.
+    void Preenche(TForm_Principal* f) {
+        f->medtCPF->setText(QStringLiteral("52998224725"));
+        f->cbxCod_Assinante->setCurrentIndex(14);
+        f->edtLocal->setText(QString::fromStdString(pasta->Caminho().string()));
     }
     void Emitente(const char* uf) {
         banco->Executa(
@@ -132,6 +153,7 @@ class TesteUi : public QObject {
 
     void inventarioEVoltar() {
         auto f = Janela();
+        Preenche(f.get());
         f->rbInventario->setChecked(true);
         for (int i = 0; i < 3; ++i) f->btnAvancarClick();
         QCOMPARE(f->Passo(), 4);
@@ -164,7 +186,7 @@ class TesteUi : public QObject {
         QVERIFY(!f->medtCPFExit());
         f->btnAvancarClick();  // refused: the wizard stays with the box
         QCOMPARE(f->Passo(), 2);
-        QCOMPARE(roteiro.mensagens.size(), std::size_t(2));
+        QCOMPARE(roteiro.mensagens.size(), std::size_t(3));
         QCOMPARE(roteiro.mensagens[0].texto, QStringLiteral("CPF inválido!"));
         QVERIFY(roteiro.mensagens[0].tipo == Dialogos::Tipo::Erro);
         f->medtCPF->setText(QStringLiteral("52998224725"));
@@ -174,6 +196,7 @@ class TesteUi : public QObject {
 
     void indicadorEm3112NaoGera() {
         auto f = Janela();
+        Preenche(f.get());
         f->rbInventario->setChecked(true);
         for (int i = 0; i < 3; ++i) f->btnAvancarClick();
         f->cbxIndicadorDTInv->setCurrentIndex(2);
@@ -190,7 +213,8 @@ class TesteUi : public QObject {
         f->medtCPF->setText(QStringLiteral("52998224725"));
         f->cbxCod_Assinante->setCurrentIndex(14);
         f->cbxIPI->setCurrentIndex(0);
-        f->edtLocal->setText(QStringLiteral("/tmp/saida"));
+        const QString local = QString::fromStdString(pasta->Caminho().string());
+        f->edtLocal->setText(local);
         roteiro.arquivo.reset();  // the save dialog is cancelled
         f->btnGerarClick();
         QCOMPARE(f->Passo(), 1);
@@ -200,12 +224,12 @@ class TesteUi : public QObject {
         QCOMPARE(QString::fromStdString(ini.Le("CONF", "CPF")), QStringLiteral("529.982.247-25"));
         QCOMPARE(QString::fromStdString(ini.Le("CONF", "COD_ASS")), QStringLiteral("14"));
         QCOMPARE(QString::fromStdString(ini.Le("CONF", "IPI")), QStringLiteral("0"));
-        QCOMPARE(QString::fromStdString(ini.Le("CONF", "LOCAL")), QStringLiteral("/tmp/saida"));
+        QCOMPARE(QString::fromStdString(ini.Le("CONF", "LOCAL")), local);
         auto outra = Janela();  // read back at the next start
         QCOMPARE(outra->edtResponsavel->text(), QStringLiteral("José"));
         QCOMPARE(outra->cbxCod_Assinante->currentText(), QStringLiteral("900 - Contador"));
         QCOMPARE(outra->cbxIPI->currentIndex(), 0);
-        QCOMPARE(outra->edtLocal->text(), QStringLiteral("/tmp/saida"));
+        QCOMPARE(outra->edtLocal->text(), local);
     }
 
     void tratadorDeErros() {
@@ -221,6 +245,7 @@ class TesteUi : public QObject {
 
     void rodaComoSetas() {
         auto f = Janela();
+        Preenche(f.get());
         f->btnAvancarClick();
         f->btnAvancarClick();
         f->activateWindow();
@@ -304,8 +329,10 @@ class TesteUi : public QObject {
 
     void geracaoCompletaIgualAoCli() {
         Emitente("PE");
+        teste::GravaContabilista(pasta->Caminho());
         for (int resposta : {Dialogos::kSim, Dialogos::kNao}) {
             auto f = Janela();
+            Preenche(f.get());
             f->rbSEF->setChecked(true);
             f->medtCPF->setText(QStringLiteral("52998224725"));
             f->cbxCod_Assinante->setCurrentIndex(14);
@@ -318,9 +345,12 @@ class TesteUi : public QObject {
             QVERIFY(f->Gerando());
             QVERIFY(!f->btnVoltar->isEnabled());
             QTRY_VERIFY_WITH_TIMEOUT(!f->Gerando(), 20000);
-            QCOMPARE(roteiro.perguntas.back(),
-                     QStringLiteral("Arquivo LFPD 05 - LA ICMS IPI.txt gerado com sucesso. "
-                                    "\nDeseja gerar outro arquivo?"));
+            // The file by its full path, then the question.
+            QCOMPARE(roteiro.escolhas.back().texto,
+                     QStringLiteral("Arquivo gerado com sucesso:\n") +
+                         QString::fromStdString((pasta->Caminho() / "gui.txt").string()));
+            QVERIFY(roteiro.escolhas.back().botoes.contains(QStringLiteral("Abrir pasta")));
+            QCOMPARE(roteiro.perguntas.back(), QStringLiteral("Deseja gerar outro arquivo?"));
             if (resposta == Dialogos::kNao) {
                 QVERIFY(!f->isVisible());  // the window closed
             } else {
@@ -345,19 +375,28 @@ class TesteUi : public QObject {
     void geracaoComProblemasEBancoInacessivel() {
         Emitente("PE");
         banco->Executa("drop view V_SEF_0400");
+        teste::GravaContabilista(pasta->Caminho());
         auto f = Janela();
         f->rbSEF->setChecked(true);
-        f->medtCPF->setText(QStringLiteral("52998224725"));
+        Preenche(f.get());
         for (int i = 0; i < 3; ++i) f->btnAvancarClick();
         roteiro.arquivo = QString::fromStdString((pasta->Caminho() / "problemas.txt").string());
         roteiro.respostas = {Dialogos::kSim};
+        roteiro.botao = 0;  // "Abrir pasta"
         f->btnGerarClick();
         QTRY_VERIFY_WITH_TIMEOUT(!f->Gerando(), 20000);
-        const QString pergunta = roteiro.perguntas.back();
-        QVERIFY(pergunta.contains(QStringLiteral("gerado com problemas")));
-        QVERIFY(pergunta.contains(QStringLiteral("V_SEF_0400")));
-        QVERIFY(!pergunta.contains(QStringLiteral("sucesso")));
-        QVERIFY(pergunta.endsWith(QStringLiteral("Deseja gerar outro arquivo?")));
+        // A warning, its problems, what to do, the folder opened on request.
+        const auto& aviso = roteiro.escolhas.back();
+        QVERIFY(aviso.tipo == Dialogos::Tipo::Aviso);
+        QCOMPARE(aviso.titulo, QStringLiteral("Arquivo gerado com problemas"));
+        QVERIFY(aviso.texto.contains(QStringLiteral("V_SEF_0400")));
+        QVERIFY(aviso.texto.contains(QStringLiteral("corrija no ERP os registros apontados")));
+        QVERIFY(!aviso.texto.contains(QStringLiteral("sucesso")));
+        QVERIFY(!aviso.texto.contains(QStringLiteral(": , ")));
+        QCOMPARE(roteiro.pastasAbertas,
+                 std::vector<QString>{QString::fromStdString(pasta->Caminho().string())});
+        QCOMPARE(roteiro.perguntas.back(), QStringLiteral("Deseja gerar outro arquivo?"));
+        roteiro.botao = 1;
 
         // The database out of reach: the server's message, and no file.
         conexao->Desconecta();
@@ -375,13 +414,61 @@ class TesteUi : public QObject {
         QCOMPARE(f->Passo(), 4);
     }
 
+    // What would make a wrong file is refused with the dates kept.
+    void periodoInvertidoOuDeDoisMeses() {
+        auto f = Janela();
+        Preenche(f.get());
+        for (int i = 0; i < 3; ++i) f->btnAvancarClick();
+        QCOMPARE(f->Passo(), 4);
+        f->dtpInicial->setDate(QDate(2026, 12, 1));
+        f->dtpFinal->setDate(QDate(2026, 11, 30));
+        f->btnGerarClick();
+        QVERIFY(roteiro.Disse(QStringLiteral("A data final é anterior à inicial.")));
+        QCOMPARE(roteiro.salvarChamado, 0);
+        QCOMPARE(f->Passo(), 4);
+        QCOMPARE(f->dtpInicial->date(), QDate(2026, 12, 1));
+        QCOMPARE(f->dtpFinal->date(), QDate(2026, 11, 30));
+        f->dtpFinal->setDate(QDate(2027, 1, 15));
+        f->btnGerarClick();  // answered No
+        QCOMPARE(roteiro.perguntas.back(),
+                 QStringLiteral("O período de 01/12/2026 a 15/01/2027 abrange mais de um mês. "
+                                "Gerar assim mesmo?"));
+        QCOMPARE(roteiro.salvarChamado, 0);
+        QVERIFY(!f->Gerando());
+    }
+
+    void responsavelEPastaAntesDeAvancar() {
+        auto f = Janela();
+        f->btnAvancarClick();
+        f->btnAvancarClick();  // no CPF at all
+        QCOMPARE(f->Passo(), 2);
+        QVERIFY(roteiro.Disse(QStringLiteral("CPF inválido!")));
+        f->medtCPF->setText(QStringLiteral("52998224725"));
+        f->btnAvancarClick();  // no signer
+        QCOMPARE(f->Passo(), 2);
+        QVERIFY(roteiro.Disse(QStringLiteral("Informe o código de qualificação do assinante.")));
+        f->cbxCod_Assinante->setCurrentIndex(14);
+        f->btnAvancarClick();
+        QCOMPARE(f->Passo(), 3);
+        const auto nova = pasta->Caminho() / "nova" / "pasta";
+        f->edtLocal->setText(QString::fromStdString(nova.string()));
+        f->btnAvancarClick();  // "não existe. Deseja criá-la?" answered No
+        QCOMPARE(f->Passo(), 3);
+        QVERIFY(roteiro.perguntas.back().contains(QStringLiteral("não existe. Deseja criá-la?")));
+        QVERIFY(!std::filesystem::exists(nova));
+        roteiro.respostas = {Dialogos::kSim};
+        f->btnAvancarClick();
+        QCOMPARE(f->Passo(), 4);
+        QVERIFY(std::filesystem::is_directory(nova));
+    }
+
     void cancelarNaoDeixaArquivo() {
         banco->Fecha();
         const std::string demo =
             "'" FISCALIS_ERP_DEMO "' '" + banco->Arquivo().string() + "' --fator 3";
         QCOMPARE(std::system(demo.c_str()), 0);
         auto f = Janela();
-        f->medtCPF->setText(QStringLiteral("52998224725"));
+        Preenche(f.get());
         f->dtpInicial->setDate(QDate(2026, 11, 1));
         f->dtpFinal->setDate(QDate(2026, 11, 30));
         for (int i = 0; i < 3; ++i) f->btnAvancarClick();

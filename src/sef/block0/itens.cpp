@@ -51,6 +51,7 @@ void Itens::Documentos() {
         if (!codigos.Novo(campos[0], campos)) continue;
         ctx_.Registro(ctx_.qt.iQt_0200, "0200", campos);
         ctx_.GaugeProgresso.Avanca();
+        ctx_.ProcessaMensagens();
     }
 }
 

@@ -96,6 +96,7 @@ void Naturezas::pRegistro0450() {
                 if (codigos.Novo(codigo, campos)) ctx_.Registro(ctx_.qt.iQt_0450, "0450", campos);
             }
             pRegistro0470(nota);
+            ctx_.ProcessaMensagens();
         }
         ctx_.GaugeProgresso.Avanca();
     });

@@ -62,6 +62,7 @@ void Participantes::pRegistro0150() {
             if (!codigos.Novo(campos[0], campos)) continue;
             ctx_.Registro(ctx_.qt.iQt_0150, "0150", campos);
             ctx_.GaugeProgresso.Avanca();
+            ctx_.ProcessaMensagens();
         }
     });
     if (!ok) ctx_.AcrescentaErro("0150");

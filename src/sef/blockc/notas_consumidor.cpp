@@ -78,6 +78,7 @@ void BlocoC::pRegistroC550() {
              FormataValor(negativo ? Moeda() : icms), ""});
         pRegistroC560(q.Coluna("ID_NFMANUAL").Texto());
         ctx_.GaugeProgresso.Avanca();
+        ctx_.ProcessaMensagens();
     }
 }
 

@@ -154,6 +154,7 @@ void BlocoE::pRegistroE020() {
              "",
              ""});
         pRegistroE025(id);
+        ctx_.ProcessaMensagens();
     }
     SemPai(filhosE025_, "E025");
 }

@@ -93,6 +93,7 @@ void BlocoE::pRegistroE060() {
         campos.emplace_back();
         ctx_.Registro(ctx_.qt.iQt_E060, "E060", campos);
         pRegistroE065(id);
+        ctx_.ProcessaMensagens();
     }
 }
 
