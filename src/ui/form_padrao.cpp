@@ -1,6 +1,10 @@
 #include "ui/form_padrao.h"
 
+#include <QFont>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWheelEvent>
 
 #include "ui/dialogos.h"
@@ -39,6 +43,28 @@ void TrataErro(const QString& mensagem) {
 
 AplicacaoFiscalis::AplicacaoFiscalis(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Fiscalis"));
+    // One font for every window of the program.
+    setFont(QFont(QStringLiteral("Arial"), 9));
+    InstalaTraducoes(*this);
+}
+
+bool InstalaTraducoes(QApplication& app) {
+    // Dates, the calendar and Qt's own dialogs (save, folder) speak the
+    // clerk's language whatever the system's locale.
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brasil);
+    auto* qt = new QTranslator(&app);
+    // Beside the executable first (a Windows installation), then Qt's own.
+    const bool carregada =
+        qt->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/translations")) ||
+        qt->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (carregada)
+        app.installTranslator(qt);
+    else
+        delete qt;
+    return carregada;
 }
 
 bool AplicacaoFiscalis::notify(QObject* destino, QEvent* evento) {

@@ -17,6 +17,10 @@ void TrataErro(const QString& mensagem);
 
 // Routes exceptions that escape an event handler to TrataErro, so that the
 // program goes on with its message loop.
+// Brazilian Portuguese for Qt's own texts and the dates; false when Qt's
+// translations are missing (package qt6-translations-l10n).
+bool InstalaTraducoes(QApplication& app);
+
 class AplicacaoFiscalis : public QApplication {
   public:
     AplicacaoFiscalis(int& argc, char** argv);

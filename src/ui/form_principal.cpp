@@ -217,6 +217,8 @@ TForm_Principal::TForm_Principal(Conexao& conexao, std::filesystem::path sAtualI
     cbxCod_Assinante->setInsertPolicy(QComboBox::NoInsert);
     for (const char* item : kItensCodAssinante) cbxCod_Assinante->addItem(QString::fromUtf8(item));
     cbxCod_Assinante->setCurrentIndex(-1);
+    // A long label goes above its field rather than be cut.
+    f2->setRowWrapPolicy(QFormLayout::WrapLongRows);
     f2->addRow(QStringLiteral("Nome do responsável:"), edtResponsavel);
     f2->addRow(QStringLiteral("CPF do responsável:"), medtCPF);
     f2->addRow(QStringLiteral("Código de qualificação do assinante:"), cbxCod_Assinante);
@@ -256,20 +258,25 @@ TForm_Principal::TForm_Principal(Conexao& conexao, std::filesystem::path sAtualI
     for (auto* d : {dtpInicial, dtpFinal}) {
         d->setDisplayFormat(QString::fromLatin1(kFormatoData));
         d->setCalendarPopup(true);
+        // A click selects the day, month or year under it, so the digits typed
+        // next replace it; otherwise a full part takes no more digits.
+        if (auto* linha = d->findChild<QLineEdit*>()) linha->installEventFilter(this);
     }
     Label1 = static_cast<QLabel*>(
         nomeia(new QLabel(QStringLiteral("Indicador da data do inventário:")), "Label1"));
     cbxIndicadorDTInv = static_cast<QComboBox*>(nomeia(new QComboBox, "cbxIndicadorDTInv"));
     for (const char* item : kItensIndicadorDTInv)
         cbxIndicadorDTInv->addItem(QString::fromUtf8(item));
-    cbxIndicadorDTInv->setFixedWidth(385);
+    // The indicator's long texts get the panel's whole width, under their label.
+    cbxIndicadorDTInv->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cbxIndicadorDTInv->installEventFilter(this);
     g4->addWidget(lblDataInicial, 0, 0);
-    g4->addWidget(dtpInicial, 0, 1);
+    g4->addWidget(dtpInicial, 0, 1, Qt::AlignLeft);
     g4->addWidget(lblDataFinal, 1, 0);
-    g4->addWidget(dtpFinal, 1, 1);
-    g4->addWidget(Label1, 2, 0);
-    g4->addWidget(cbxIndicadorDTInv, 2, 1);
+    g4->addWidget(dtpFinal, 1, 1, Qt::AlignLeft);
+    g4->addWidget(Label1, 2, 0, 1, 2);
+    g4->addWidget(cbxIndicadorDTInv, 3, 0, 1, 2);
+    g4->setColumnStretch(1, 1);
     Label1->hide();
     cbxIndicadorDTInv->hide();
     v4->addLayout(g4);
@@ -457,7 +464,7 @@ void TForm_Principal::btnVoltarClick() {
     if (Gerando() || (passo_ == 2 && cpfRecusado_)) return;
     Label1->hide();
     cbxIndicadorDTInv->hide();
-    lblDataInicial->setText(QStringLiteral("Data Inicial"));
+    lblDataInicial->setText(QStringLiteral("Data Inicial:"));
     const QDate hoje = hoje_();
     dtpInicial->setDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
     lblDataFinal->show();
@@ -554,6 +561,10 @@ void TForm_Principal::Image1Click() {
 }
 
 bool TForm_Principal::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::MouseButtonRelease)
+        for (auto* d : {dtpInicial, dtpFinal})
+            if (objeto == d->findChild<QLineEdit*>())
+                QTimer::singleShot(0, d, [d] { d->setSelectedSection(d->currentSection()); });
     if (objeto == Image1 && evento->type() == QEvent::MouseButtonRelease) {
         Image1Click();
         return true;
@@ -741,7 +752,7 @@ void TForm_Principal::VoltaAoInicio() {
     rbEDoc->setChecked(true);
     rbEDoc->setFocus();
     rbEDocClick();
-    lblDataInicial->setText(QStringLiteral("Data Inicial"));
+    lblDataInicial->setText(QStringLiteral("Data Inicial:"));
     lblDataFinal->show();
     dtpFinal->show();
     Label1->hide();

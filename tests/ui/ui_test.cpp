@@ -165,7 +165,7 @@ class TesteUi : public QObject {
         QCOMPARE(f->cbxIndicadorDTInv->currentIndex(), 0);
         f->btnVoltarClick();
         QCOMPARE(f->Passo(), 3);
-        QCOMPARE(f->lblDataInicial->text(), QStringLiteral("Data Inicial"));
+        QCOMPARE(f->lblDataInicial->text(), QStringLiteral("Data Inicial:"));
         QCOMPARE(f->dtpInicial->date(), QDate(2019, 10, 31));
         QVERIFY(f->btnAvancar->isEnabled());
         f->btnVoltarClick();
@@ -325,6 +325,15 @@ class TesteUi : public QObject {
         QCOMPARE(QString::fromStdString(ini.Le("CONTABILISTA", "Cidade")),
                  QStringLiteral("Olho d'Água"));
         QCOMPARE(QString::fromStdString(ini.Le("CONTABILISTA", "COD_ASS")), QStringLiteral("900"));
+        for (const auto& m : roteiro.mensagens)
+            QVERIFY(!m.texto.contains(QStringLiteral("não foi encontrada")));
+        roteiro.mensagens.clear();
+        // A city the ERP's table lacks is saved with a warning.
+        f.cbxCidade->setEditText(QStringLiteral("Atlântida"));
+        f.btnOKClick();
+        QCOMPARE(roteiro.mensagens.size(), std::size_t(1));
+        QVERIFY(roteiro.mensagens[0].tipo == Dialogos::Tipo::Aviso);
+        QVERIFY(roteiro.mensagens[0].texto.contains(QStringLiteral("não foi encontrada")));
     }
 
     void geracaoCompletaIgualAoCli() {
@@ -460,6 +469,28 @@ class TesteUi : public QObject {
         f->btnAvancarClick();
         QCOMPARE(f->Passo(), 4);
         QVERIFY(std::filesystem::is_directory(nova));
+    }
+
+    // A click into a date and the digits typed replace the part clicked.
+    void digitarDataDepoisDeClicar() {
+        auto f = Janela();
+        Preenche(f.get());
+        for (int i = 0; i < 3; ++i) f->btnAvancarClick();
+        QApplication::setActiveWindow(f.get());
+        auto* linha = f->dtpInicial->findChild<QLineEdit*>();
+        QVERIFY(linha);
+        f->dtpInicial->setDate(QDate(2019, 10, 1));
+        QTest::mouseClick(linha, Qt::LeftButton, Qt::NoModifier, QPoint(4, linha->height() / 2));
+        QCoreApplication::processEvents();  // the clerk types after the click
+        QTest::keyClicks(linha, QStringLiteral("15"));
+        QCOMPARE(f->dtpInicial->date(), QDate(2019, 10, 15));
+    }
+
+    void dialogosDoQtEmPortugues() {
+        QVERIFY(InstalaTraducoes(*qApp));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                 QStringLiteral("Cancelar"));
+        QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
     }
 
     void cancelarNaoDeixaArquivo() {
