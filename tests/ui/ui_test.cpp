@@ -507,6 +507,7 @@ class TesteUi : public QObject {
         roteiro.respostas = {Dialogos::kSim};  // "Deseja cancelar a geração do arquivo?"
         f->btnGerarClick();
         f->btnCancelarClick();
+        QCOMPARE(f->lblGerando->text(), QStringLiteral("Cancelando..."));  // at once
         QTRY_VERIFY_WITH_TIMEOUT(!f->Gerando(), 20000);
         QVERIFY(f->UltimoResultado().cancelado);
         QVERIFY(roteiro.Disse(QStringLiteral("Geração cancelada. Nenhum arquivo foi gravado.")));
