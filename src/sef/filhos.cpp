@@ -1,5 +1,7 @@
 #include "sef/filhos.h"
 
+#include "sef/contexto.h"
+
 namespace fiscalis {
 
 namespace {
@@ -109,6 +111,15 @@ std::size_t Filhos::Restantes() {
     std::size_t n = 0;
     for (; !q_.Fim(); q_.Proximo()) ++n;
     return n;
+}
+
+void AvisaFilhosSemPai(ContextoGeracao& ctx, Filhos& filhos, const char* registro) {
+    if (const auto n = filhos.Restantes(); n > 0)
+        ctx.Aviso(registro,
+                  std::to_string(n) +
+                      " linha(s) sem o registro pai no arquivo: a ordem das linhas do ERP não é a "
+                      "esperada; nada delas foi gravado",
+                  {});
 }
 
 }  // namespace fiscalis

@@ -70,4 +70,10 @@ class Filhos {
     std::string sqlPorPai_;
 };
 
+class ContextoGeracao;
+
+// Children left over when their parents are done are named among the run's
+// problems, never dropped unseen.
+void AvisaFilhosSemPai(ContextoGeracao& ctx, Filhos& filhos, const char* registro);
+
 }  // namespace fiscalis

@@ -13,36 +13,27 @@ namespace {
 
 using teste::LeArquivo;
 
-Parametros Base(TipoArquivo tipo, const std::filesystem::path& pasta, int ipi) {
-    Parametros p;
-    p.tipo = tipo;
-    p.dtpInicial = tipo == TipoArquivo::Inventario ? DataHora::DeData(2025, 12, 31)
-                                                   : DataHora::DeData(2026, 11, 1);
-    p.dtpFinal = DataHora::DeData(2026, 11, 30);
-    p.medtCPF = "529.982.247-25";
-    p.cbxIPI = ipi;
-    p.sAtual = pasta;
-    return p;
-}
-
-TEST(Formas, PorFamiliaIgualAPorPaiNoMesDeDemonstracao) {
-    teste::PastaTemporaria pasta;
-    teste::GravaContabilista(pasta.Caminho());
+// A demo month of the ERP in `pasta`, and the connection to it.
+void BancoDemo(const teste::PastaTemporaria& pasta, Conexao& conexao) {
     const auto banco = pasta / "demo.fdb";
     std::filesystem::copy_file(teste::ModeloERP(), banco);
     ASSERT_EQ(
         std::system(
             ("'" FISCALIS_ERP_DEMO "' '" + banco.string() + "' --fator 2 >/dev/null").c_str()),
         0);
+    teste::ConfiguraEmbutida(conexao, banco);
+}
+
+TEST(Formas, PorFamiliaIgualAPorPaiNoMesDeDemonstracao) {
+    teste::PastaTemporaria pasta;
+    teste::GravaContabilista(pasta.Caminho());
     Conexao conexao;
-    conexao.DefineParametro("Database", banco.string());
-    conexao.DefineParametro("User_Name", kUsuarioERP);
-    conexao.DefineParametro("Password", kSenhaPadraoERP);
-    conexao.DefineParametro("RoleName", "RDB$ADMIN");
+    BancoDemo(pasta, conexao);
     for (const auto tipo : {TipoArquivo::EDoc, TipoArquivo::SEF})
         for (const int ipi : {0, 1}) {
             SCOPED_TRACE(static_cast<int>(tipo) * 10 + ipi);
-            auto p = Base(tipo, pasta.Caminho(), ipi);
+            auto p = teste::ParametrosDoMesDemo(tipo, pasta.Caminho());
+            p.cbxIPI = ipi;
             const auto familia = GeraArquivo(conexao, p, pasta / "familia.txt");
             p.consultasPorPai = true;
             const auto porPai = GeraArquivo(conexao, p, pasta / "pai.txt");
@@ -57,17 +48,8 @@ TEST(Formas, PorFamiliaIgualAPorPaiNoMesDeDemonstracao) {
 // moves no further.
 TEST(Cancelamento, NoMeioDosCuponsParaNoCupomSeguinte) {
     teste::PastaTemporaria pasta;
-    const auto banco = pasta / "demo.fdb";
-    std::filesystem::copy_file(teste::ModeloERP(), banco);
-    ASSERT_EQ(
-        std::system(
-            ("'" FISCALIS_ERP_DEMO "' '" + banco.string() + "' --fator 2 >/dev/null").c_str()),
-        0);
     Conexao conexao;
-    conexao.DefineParametro("Database", banco.string());
-    conexao.DefineParametro("User_Name", kUsuarioERP);
-    conexao.DefineParametro("Password", kSenhaPadraoERP);
-    conexao.DefineParametro("RoleName", "RDB$ADMIN");
+    BancoDemo(pasta, conexao);
     struct Observador : ObservadorProgresso {
         bool cupons = false, cancelar = false;
         int depois = 0;  // gauge moves after the cancel
@@ -83,8 +65,9 @@ TEST(Cancelamento, NoMeioDosCuponsParaNoCupomSeguinte) {
         }
         bool ProcessaMensagens() override { return cancelar; }
     } observador;
-    const auto r = GeraArquivo(conexao, Base(TipoArquivo::EDoc, pasta.Caminho(), 1),
-                               pasta / "a.txt", &observador);
+    const auto r =
+        GeraArquivo(conexao, teste::ParametrosDoMesDemo(TipoArquivo::EDoc, pasta.Caminho()),
+                    pasta / "a.txt", &observador);
     EXPECT_TRUE(observador.cancelar);
     EXPECT_TRUE(r.cancelado) << r.erro;
     EXPECT_LE(observador.depois, 1);

@@ -37,16 +37,7 @@ class Servidor : public ::testing::Test {
     }
 
     Parametros Base(TipoArquivo tipo) const {
-        Parametros p;
-        p.tipo = tipo;
-        p.dtpInicial = tipo == TipoArquivo::Inventario ? DataHora::DeData(2025, 12, 31)
-                                                       : DataHora::DeData(2026, 11, 1);
-        p.dtpFinal = DataHora::DeData(2026, 11, 30);
-        p.edtResponsavel = "Fulano de Tal";
-        p.medtCPF = "529.982.247-25";
-        p.cbxCod_Assinante = "900 - Contador";
-        p.sAtual = pasta.Caminho();
-        return p;
+        return teste::ParametrosDoMesDemo(tipo, pasta.Caminho());
     }
 
     // The connection as the ERP's lumar.ini configures it, password and all.
@@ -67,10 +58,7 @@ TEST_F(Servidor, PeloServidorOMesmoArquivoQueEmbutido) {
     ServidorTeste servidor;
     for (const auto tipo : {TipoArquivo::EDoc, TipoArquivo::SEF, TipoArquivo::Inventario}) {
         Conexao embutida;
-        embutida.DefineParametro("Database", banco.string());
-        embutida.DefineParametro("User_Name", kUsuarioERP);
-        embutida.DefineParametro("Password", kSenhaPadraoERP);
-        embutida.DefineParametro("RoleName", "RDB$ADMIN");
+        teste::ConfiguraEmbutida(embutida, banco);
         const auto a = GeraArquivo(embutida, Base(tipo), pasta / "embutido.txt");
         ASSERT_TRUE(a.gerado) << a.erro;
         Conexao tcp;

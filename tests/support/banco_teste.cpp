@@ -1,4 +1,5 @@
 #include "banco_teste.h"
+#include "geracao_teste.h"
 
 #include <firebird/Interface.h>
 
@@ -125,11 +126,7 @@ void BancoTeste::ExecutaArquivo(const std::filesystem::path& arquivo) {
 }
 
 void BancoTeste::Configura(Conexao& conexao) const {
-    conexao.DefineParametro("Database", arquivo_.string());
-    conexao.DefineParametro("User_Name", "SUPERVISOR");
-    conexao.DefineParametro("Password", "c95e7780");
-    conexao.DefineParametro("RoleName", "RDB$ADMIN");
-    conexao.DefineParametro("SQLDialect", "3");
+    ConfiguraEmbutida(conexao, arquivo_);
 }
 
 }  // namespace fiscalis::teste

@@ -41,6 +41,27 @@ GeracaoTeste::GeracaoTeste() {
     GravaContabilista(pasta.Caminho());
 }
 
+Parametros ParametrosDoMesDemo(TipoArquivo tipo, const std::filesystem::path& pasta) {
+    Parametros p;
+    p.tipo = tipo;
+    p.dtpInicial = tipo == TipoArquivo::Inventario ? DataHora::DeData(2025, 12, 31)
+                                                   : DataHora::DeData(2026, 11, 1);
+    p.dtpFinal = DataHora::DeData(2026, 11, 30);
+    p.edtResponsavel = "Fulano de Tal";
+    p.medtCPF = "529.982.247-25";
+    p.cbxCod_Assinante = "900 - Contador";
+    p.sAtual = pasta;
+    return p;
+}
+
+void ConfiguraEmbutida(Conexao& conexao, const std::filesystem::path& banco) {
+    conexao.DefineParametro("Database", banco.string());
+    conexao.DefineParametro("User_Name", "SUPERVISOR");
+    conexao.DefineParametro("Password", "c95e7780");
+    conexao.DefineParametro("RoleName", "RDB$ADMIN");
+    conexao.DefineParametro("SQLDialect", "3");
+}
+
 void GravaContabilista(const std::filesystem::path& pasta) {
     GravaArquivo(pasta / "SEF.INI", kContabilista);
 }

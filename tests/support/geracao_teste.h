@@ -29,6 +29,13 @@ inline constexpr const char* kContabilista =
     "Cidade=Recife\r\nEstado=PE\r\nMunicipio=2611606\r\nCOD_ASS=900\r\n";
 void GravaContabilista(const std::filesystem::path& pasta);
 
+// The demo month's parameters (November 2026; the inventory of 31/12/2025),
+// with SEF.INI looked for in `pasta`.
+Parametros ParametrosDoMesDemo(TipoArquivo tipo, const std::filesystem::path& pasta);
+
+// The connection as the tests open an ERP file with the embedded engine.
+void ConfiguraEmbutida(Conexao& conexao, const std::filesystem::path& banco);
+
 class GeracaoTeste {
   public:
     GeracaoTeste();

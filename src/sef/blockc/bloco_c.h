@@ -42,8 +42,6 @@ class BlocoC {
     // read once.
     Filhos filhosC040_, filhosC300_, filhosC310_, filhosC560_, filhosTotais_, filhosC605_,
         filhosC610_, filhosC615_;
-    // Children left when their parents are done are named, never dropped unseen.
-    void SemPai(Filhos& filhos, const char* registro);
     std::string sMovC_ = "1";
     // The current document's indicators, handed from C020 to its complements.
     std::string sES_, sPT_, sSit_, sID_Nota_;

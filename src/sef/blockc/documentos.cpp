@@ -130,15 +130,6 @@ BlocoC::BlocoC(ContextoGeracao& ctx)
     QRYREGC615.DefineRotulo("cupom / item");
 }
 
-void BlocoC::SemPai(Filhos& filhos, const char* registro) {
-    if (const auto n = filhos.Restantes(); n > 0)
-        ctx_.Aviso(registro,
-                   std::to_string(n) +
-                       " linha(s) sem o registro pai no arquivo: a ordem das linhas do ERP não é "
-                       "a esperada; nada delas foi gravado",
-                   {});
-}
-
 void BlocoC::pBlocoC() {
     pRegistroC001();
     pRegistroC020();
@@ -238,7 +229,7 @@ void BlocoC::pRegistroC020() {
             ctx_.GaugeProgresso.Avanca();
             ctx_.ProcessaMensagens();
         }
-        SemPai(filhosC300_, "C300");
+        AvisaFilhosSemPai(ctx_, filhosC300_, "C300");
     });
     if (!ok && ctx_.sErros.find("C020") == std::string::npos) ctx_.AcrescentaErro("C020");
 }

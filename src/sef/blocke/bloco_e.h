@@ -35,7 +35,6 @@ class BlocoE {
         QRYREGE105, QRYREGE120;
     // The children of the period's documents and days, each family read once.
     Filhos filhosE025_, filhosE055_, filhosE105_;
-    void SemPai(Filhos& filhos, const char* registro);
     // The taxed and the tax-substitution totals of the reduction just written.
     Moeda rICMS_E060_, rST_E060_;
 };

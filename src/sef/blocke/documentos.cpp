@@ -65,15 +65,6 @@ BlocoE::BlocoE(ContextoGeracao& ctx)
     QRYREGE065.DefineRotulo("redução");
 }
 
-void BlocoE::SemPai(Filhos& filhos, const char* registro) {
-    if (const auto n = filhos.Restantes(); n > 0)
-        ctx_.Aviso(registro,
-                   std::to_string(n) +
-                       " linha(s) sem o registro pai no arquivo: a ordem das linhas do ERP não é "
-                       "a esperada; nada delas foi gravado",
-                   {});
-}
-
 void BlocoE::pBlocoE() {
     pRegistroE001();
     pRegistroE020();
@@ -156,7 +147,7 @@ void BlocoE::pRegistroE020() {
         pRegistroE025(id);
         ctx_.ProcessaMensagens();
     }
-    SemPai(filhosE025_, "E025");
+    AvisaFilhosSemPai(ctx_, filhosE025_, "E025");
 }
 
 void BlocoE::pRegistroE025(const std::string& sID_Nota) {
