@@ -76,16 +76,12 @@ void GeracaoTeste::InsereEmitente(const std::string& cnpj) {
         "'contato@boavista.com.br')");
 }
 
+// January 2024 (the inventory of 31/12/2023): the month of the tests' rows.
 Parametros GeracaoTeste::Base(TipoArquivo tipo) const {
-    Parametros p;
-    p.tipo = tipo;
+    Parametros p = ParametrosDoMesDemo(tipo, pasta.Caminho());
     p.dtpInicial = tipo == TipoArquivo::Inventario ? DataHora::DeData(2023, 12, 31)
                                                    : DataHora::DeData(2024, 1, 1);
     p.dtpFinal = DataHora::DeData(2024, 1, 31);
-    p.edtResponsavel = "Fulano de Tal";
-    p.medtCPF = "529.982.247-25";
-    p.cbxCod_Assinante = "900 - Contador";
-    p.sAtual = pasta.Caminho();
     return p;
 }
 
