@@ -106,6 +106,13 @@ void Filhos::Proximo() {
     q_.Proximo();
 }
 
+void Filhos::Fecha() {
+    q_.Fecha();
+    indice_.clear();
+    atuais_ = nullptr;
+    aberta_ = false;
+}
+
 std::size_t Filhos::Restantes() {
     if (!aberta_ || porPai_ || modo_ == Modo::Indexada) return 0;
     std::size_t n = 0;
@@ -114,7 +121,9 @@ std::size_t Filhos::Restantes() {
 }
 
 void AvisaFilhosSemPai(ContextoGeracao& ctx, Filhos& filhos, const char* registro) {
-    if (const auto n = filhos.Restantes(); n > 0)
+    const auto n = filhos.Restantes();
+    filhos.Fecha();
+    if (n > 0)
         ctx.Aviso(registro,
                   std::to_string(n) +
                       " linha(s) sem o registro pai no arquivo: a ordem das linhas do ERP não é a "

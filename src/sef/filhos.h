@@ -46,6 +46,9 @@ class Filhos {
 
     Consulta& Q() { return q_; }
 
+    // Lets the server free the family's rows once its parents are done.
+    void Fecha();
+
     // Rows of an interleaved family never reached: children whose parent the
     // run did not visit. They must not pass unnoticed.
     std::size_t Restantes();

@@ -199,6 +199,7 @@ void BlocoC::pRegistroC600() {
         ctx_.GaugeProgresso.Avanca();
         ctx_.ProcessaMensagens();
     }
+    for (auto* f : {&filhosTotais_, &filhosC605_, &filhosC610_, &filhosC615_}) f->Fecha();
 }
 
 void BlocoC::pRegistroC605(const std::string& id) {

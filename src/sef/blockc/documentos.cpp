@@ -230,6 +230,8 @@ void BlocoC::pRegistroC020() {
             ctx_.ProcessaMensagens();
         }
         AvisaFilhosSemPai(ctx_, filhosC300_, "C300");
+        filhosC040_.Fecha();
+        filhosC310_.Fecha();
     });
     if (!ok && ctx_.sErros.find("C020") == std::string::npos) ctx_.AcrescentaErro("C020");
 }

@@ -80,6 +80,7 @@ void BlocoC::pRegistroC550() {
         ctx_.GaugeProgresso.Avanca();
         ctx_.ProcessaMensagens();
     }
+    filhosC560_.Fecha();
 }
 
 void BlocoC::pRegistroC560(const std::string& id) {
