@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "geracao_teste.h"
+#include "util/texto.h"
 
 namespace fiscalis {
 namespace {
@@ -137,6 +138,37 @@ TEST_F(Cli, ComoOUsuarioDigita) {
     EXPECT_EQ(teste::LinhasDoArquivo(arquivo).at(0).rfind("|0000|LFPD|01022024|15022024|", 0), 0u);
     r = Gerar("--tipo lfpd05 --cpf 52998224725 --inicio 01/01/2024 --fim 29/02/2024 --saida x");
     EXPECT_NE(r.texto.find("abrange mais de um mês"), std::string::npos) << r.texto;
+}
+
+// On a narrow terminal the bar stays on one line, redrawn in place, and ends
+// with one line of its own.
+TEST_F(Cli, BarraDeProgressoCabeNoTerminal) {
+    banco.Fecha();
+    const std::string comando =
+        "cd '" + pasta.Caminho().string() +
+        "' && script -qec \"stty cols 40; '" FISCALIS_CLI "' gerar --banco '" +
+        banco.Arquivo().string() +
+        "' --tipo lfpd05 --cpf 52998224725 --inicio 01/01/2024 --saida barra.txt\" /dev/null";
+    FILE* p = popen(comando.c_str(), "r");
+    std::string texto;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) texto.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << texto;
+    texto = Substitui(texto, "\033[K", "");  // the erase before each redraw
+    const auto inicio = texto.find("\r[");
+    ASSERT_NE(inicio, std::string::npos) << texto;
+    const std::string barra = texto.substr(inicio, texto.find('\n', inicio) - inicio);
+    std::size_t desenhos = 0;
+    for (std::size_t a = 0, b; a < barra.size(); a = b + 1) {
+        b = barra.find('\r', a);
+        if (b == std::string::npos) b = barra.size();
+        const std::string trecho = barra.substr(a, b - a);
+        if (trecho.empty()) continue;
+        ++desenhos;
+        EXPECT_LE(ContaCaracteres(trecho), 40u) << trecho;
+    }
+    EXPECT_GT(desenhos, 1u);
+    EXPECT_NE(barra.find("100%"), std::string::npos) << barra;  // the final line
 }
 
 TEST_F(Cli, AjudaVersaoEErrosEmPortugues) {
