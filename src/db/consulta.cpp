@@ -352,6 +352,8 @@ void Consulta::Abre(const std::string& sql, const std::vector<std::string>& para
             fim_ = linhas_.empty();
             linha_ = fim_ ? vazia : linhas_.front();
             if (!fim_) blobs_ = blobsLinhas_.front();
+            // Every row is here: the server may free what it kept for them.
+            LiberaCursor();
         } else {
             fim_ = !BuscaLinha();
         }

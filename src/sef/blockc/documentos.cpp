@@ -120,7 +120,7 @@ BlocoC::BlocoC(ContextoGeracao& ctx)
                   {"ID_NOTA", "ID_IDENTIFICADOR"}),
       filhosC560_(QRYREGC560, Filhos::Modo::Indexada, Filhos::Chave::Numero, {"ID_NFMANUAL"}),
       filhosTotais_(QRYTOTAISCUPOM, Filhos::Modo::Intercalada, Filhos::Chave::Numero, {"ID_CUPOM"}),
-      filhosC605_(QRYREGC605, Filhos::Modo::Intercalada, Filhos::Chave::Numero, {"ID_CUPOM"}),
+      filhosC605_(QRYREGC605, Filhos::Modo::Indexada, Filhos::Chave::Numero, {"ID_CUPOM"}),
       filhosC610_(QRYREGC610, Filhos::Modo::Intercalada, Filhos::Chave::Numero, {"ID_CUPOM"}),
       filhosC615_(QRYREGC615, Filhos::Modo::Indexada, Filhos::Chave::Numero,
                   {"ID_CUPOM", "NUM_ITEM"}) {
