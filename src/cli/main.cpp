@@ -16,6 +16,7 @@
 
 #include "db/conecta_banco.h"
 #include "db/senha.h"
+#include "sef/diario.h"
 #include "sef/geracao.h"
 #include "sef/verificador.h"
 #include "util/cpfcnpj.h"
@@ -112,7 +113,7 @@ class ProgressoTerminal : public ObservadorProgresso {
 
 struct OpcoesGerar {
     std::string tipo, inicio, fim, data, finalidade, ipi, responsavel, cpf, assinante, saida, pasta,
-        banco, senha;
+        banco, senha, log;
     int indicador = 0;
     bool temIndicador = false;
     bool quieto = false;
@@ -277,6 +278,8 @@ int ComandoGerar(const OpcoesGerar& o) {
     } solta;
     ConfiguraBanco(dm.SQLConnPrincipal, o);
 
+    Diario diario(o.log.empty() ? p.sAtual / "fiscalis.log" : std::filesystem::path(o.log));
+    diario.Inicio(p, dm.SQLConnPrincipal.Parametro("Database"), destino);
     ResultadoGeracao r;
     {
         ProgressoTerminal progresso(!o.quieto && isatty(STDERR_FILENO));
@@ -284,10 +287,12 @@ int ComandoGerar(const OpcoesGerar& o) {
         progresso.Conclui(r.gerado ? "Arquivo gravado."
                                    : (r.cancelado ? "Cancelado." : "Não gerado."));
     }
+    diario.Fim(r);
     if (!r.gerado) {
         std::cerr << (r.cancelado ? "Geração cancelada" : "Arquivo não gerado") << ": " << r.erro
                   << '\n';
         if (!r.cancelado) ImprimeProblemas(r);
+        if (!r.cancelado) std::cerr << "Registro da geração: " << diario.Arquivo().string() << '\n';
         std::cerr << "Nenhum arquivo foi gravado em " << destino.string() << ".\n";
         return kNaoGerado;
     }
@@ -301,6 +306,7 @@ int ComandoGerar(const OpcoesGerar& o) {
     ImprimeProblemas(r);
     if (r.ComProblemas()) {
         std::cout << "Arquivo gerado COM PROBLEMAS: confira a lista acima antes de entregá-lo.\n";
+        std::cout << "Registro da geração: " << diario.Arquivo().string() << '\n';
         return kGeradoComProblemas;
     }
     std::cout << "Arquivo gerado com sucesso.\n";
@@ -436,8 +442,11 @@ int main(int argc, char** argv) {
     gerar->add_option("--pasta", g.pasta,
                       "Pasta de trabalho, onde está o SEF.INI (padrão: a atual)");
     gerar->add_option("--banco", g.banco,
-                      "Banco do ERP (padrão: o do lumar.ini ao lado do programa)");
+                      "Banco do ERP (padrão: o do lumar.ini ao lado do programa, senão na pasta "
+                      "atual, senão em ~/.config/fiscalis)");
     gerar->add_option("--senha", g.senha, "Senha do usuário SUPERVISOR (padrão: a do lumar.ini)");
+    gerar->add_option("--log", g.log,
+                      "Registro das gerações (padrão: fiscalis.log na pasta de trabalho)");
     gerar->add_flag("--quieto", g.quieto, "Sem barra de progresso");
     gerar->footer(
         "Saída: 0 gravado sem problemas; 1 gravado com problemas (listados); 2 não gravado "

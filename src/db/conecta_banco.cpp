@@ -1,5 +1,7 @@
 #include "db/conecta_banco.h"
 
+#include <cstdlib>
+
 #include "db/cliente_firebird.h"
 #include "db/senha.h"
 #include "util/ini.h"
@@ -19,19 +21,42 @@ ResultadoConectaBanco Encerra(std::string mensagem) {
 
 }  // namespace
 
+std::vector<std::filesystem::path> LocaisDoLumarIni(const std::filesystem::path& pastaExecutavel) {
+    std::vector<std::filesystem::path> locais = {pastaExecutavel};
+    std::error_code ec;
+    if (const auto atual = std::filesystem::current_path(ec); !ec) locais.push_back(atual);
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        locais.push_back(std::filesystem::path(xdg) / "fiscalis");
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        locais.push_back(std::filesystem::path(home) / ".config" / "fiscalis");
+    return locais;
+}
+
 ResultadoConectaBanco ConectaBanco(Conexao& conexao, const std::string& usuario,
-                                   const std::string& senha, const std::filesystem::path& pasta) {
+                                   const std::string& senha, const std::filesystem::path& pasta,
+                                   std::vector<std::filesystem::path> locais) {
     std::error_code ec;
     ClienteFirebird::DefinePastaExecutavel(pasta);
     if (!ClienteFirebird::Localiza(pasta))
         return Encerra("Arquivo não encontrado: " +
                        (pasta / ClienteFirebird::Biblioteca()).string() + kSuporte);
 
+    if (locais.empty()) locais = LocaisDoLumarIni(pasta);
     ArquivoIni lumar(pasta / "lumar.ini");
+    for (const auto& local : locais)
+        if (ArquivoIni candidato(local / "lumar.ini"); candidato.Existe()) {
+            lumar = candidato;
+            break;
+        }
     if (!lumar.Existe()) {
-        if (!std::filesystem::exists(pasta / "lumar.fdb", ec))
-            return Encerra("Arquivo não encontrado na pasta do sistema: " +
-                           lumar.Caminho().string() + kSuporte);
+        if (!std::filesystem::exists(pasta / "lumar.fdb", ec)) {
+            std::string outros;
+            for (std::size_t i = 1; i < locais.size(); ++i)
+                outros += (i == 1 ? "" : ", ") + (locais[i] / "lumar.ini").string();
+            return Encerra(
+                "Arquivo não encontrado na pasta do sistema: " + lumar.Caminho().string() +
+                (outros.empty() ? "" : " (procurado também em " + outros + ")") + kSuporte);
+        }
         try {
             lumar.Grava(kSecao, kChaveBanco, "");
         } catch (const ErroArquivo& e) {

@@ -1,8 +1,9 @@
-// Configures the connection from the ERP's lumar.ini beside the executable.
+// Configures the connection from the ERP's lumar.ini.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "db/conexao.h"
 
@@ -23,9 +24,16 @@ struct ResultadoConectaBanco {
     bool Configurada() const { return situacao == Situacao::Configurada; }
 };
 
-// Checks the client library and lumar.ini in `pasta` and sets the connection's
-// parameters. Does not open the connection.
+// Where lumar.ini is looked for, in order: beside the executable (as the ERP
+// installs it), the working folder, then the user's configuration folder
+// (~/.config/fiscalis). The first found wins.
+std::vector<std::filesystem::path> LocaisDoLumarIni(const std::filesystem::path& pastaExecutavel);
+
+// Checks the client library beside the executable in `pasta` (or the system's),
+// finds lumar.ini in `locais` (LocaisDoLumarIni by default) and sets the
+// connection's parameters. Does not open the connection.
 ResultadoConectaBanco ConectaBanco(Conexao& conexao, const std::string& usuario,
-                                   const std::string& senha, const std::filesystem::path& pasta);
+                                   const std::string& senha, const std::filesystem::path& pasta,
+                                   std::vector<std::filesystem::path> locais = {});
 
 }  // namespace fiscalis

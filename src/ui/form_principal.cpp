@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "sef/diario.h"
 #include "sef/parametros.h"
 #include "ui/dialogos.h"
 #include "ui/form_contabilista.h"
@@ -119,6 +120,7 @@ TForm_Principal::TForm_Principal(Conexao& conexao, std::filesystem::path sAtualI
     : TFormPadraoPrincipal(pai),
       conexao_(conexao),
       sAtual(std::move(sAtualInicial)),
+      diario_(sAtual / "fiscalis.log"),
       hoje_(std::move(hoje)),
       QRYEMITENTE(conexao, "QRYEMITENTE") {
     FormCreate();
@@ -660,6 +662,7 @@ void TForm_Principal::btnGerarClick() {
     NavegacaoAtiva(false);
     cancelar_ = false;
     resultado_ = {};
+    diario_.Inicio(p, conexao_.Parametro("Database"), destino);
     trabalho_ = QThread::create([this, p, destino] {
         ProgressoTela progresso(lblGerando, GaugeProgresso, cancelar_);
         resultado_ = GeraArquivo(conexao_, p, destino, &progresso);
@@ -690,6 +693,7 @@ void TForm_Principal::Termina(const std::filesystem::path& destino) {
         return;
     }
     const ResultadoGeracao& r = resultado_;
+    diario_.Fim(r);
     if (!r.gerado) {
         if (r.cancelado)
             Mensagem(QStringLiteral("Geração cancelada. Nenhum arquivo foi gravado."));
@@ -712,7 +716,9 @@ void TForm_Principal::Termina(const std::filesystem::path& destino) {
             QStringLiteral("Arquivo gerado com problemas:\n") + caminho + QStringLiteral("\n\n") +
                 TextoProblemas(r) +
                 QStringLiteral("\nO arquivo foi gravado; corrija no ERP os registros apontados "
-                               "e gere-o de novo, ou confira-os, antes de entregá-lo."),
+                               "e gere-o de novo, ou confira-os, antes de entregá-lo.\nRegistro "
+                               "da geração: ") +
+                Q(diario_.Arquivo().string()),
             QStringLiteral("Arquivo gerado com problemas"), Dialogos::Tipo::Aviso, botoes);
     else
         escolha = DialogosDoPrograma().Escolha(

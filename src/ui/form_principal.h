@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "db/consulta.h"
+#include "sef/diario.h"
 #include "sef/geracao.h"
 #include "ui/form_padrao.h"
 
@@ -81,6 +82,7 @@ class TForm_Principal : public TFormPadraoPrincipal {
 
     Conexao& conexao_;
     std::filesystem::path sAtual;
+    Diario diario_;  // fiscalis.log beside SEF.INI
     std::function<QDate()> hoje_;
     Consulta QRYEMITENTE;
     QStackedWidget* paineis_;

@@ -14,8 +14,9 @@ using Situacao = ResultadoConectaBanco::Situacao;
 using teste::GravaArquivo;
 using teste::PastaTemporaria;
 
+// Only the executable's folder, as the ERP installs the program.
 ResultadoConectaBanco Conecta(Conexao& c, const PastaTemporaria& pasta) {
-    return ConectaBanco(c, kUsuarioERP, kSenhaPadraoERP, pasta.Caminho());
+    return ConectaBanco(c, kUsuarioERP, kSenhaPadraoERP, pasta.Caminho(), {pasta.Caminho()});
 }
 
 TEST(ConectaBanco, SemBibliotecaClienteEncerra) {
@@ -161,6 +162,42 @@ TEST(ConectaBanco, LocalOuServidor) {
         EXPECT_EQ(m.find("motor embutido"), std::string::npos) << m;
         EXPECT_NE(m.find("127.0.0.1/1:/dados/erp.fdb"), std::string::npos) << m;
     }
+}
+
+// Installed apart from the ERP: the executable's folder, then the working
+// folder, then the user's configuration; the first lumar.ini found wins, and
+// the message names every place looked at.
+TEST(ConectaBanco, OndeOLumarIniEProcurado) {
+    PastaTemporaria raiz;
+    const auto exe = raiz / "exe", trabalho = raiz / "trabalho", config = raiz / "config";
+    for (const auto& p : {exe, trabalho, config}) std::filesystem::create_directories(p);
+    const struct {
+        std::vector<std::filesystem::path> com;
+        std::string banco;
+    } casos[] = {
+        {{exe, trabalho, config}, "exe"},
+        {{trabalho, config}, "trabalho"},
+        {{config}, "config"},
+    };
+    for (const auto& c : casos) {
+        for (const auto& p : {exe, trabalho, config}) std::filesystem::remove(p / "lumar.ini");
+        for (const auto& p : c.com)
+            GravaArquivo(p / "lumar.ini", "[FB]\nDatabase=" + p.filename().string() + ".fdb\n");
+        Conexao conexao;
+        const auto r =
+            ConectaBanco(conexao, kUsuarioERP, kSenhaPadraoERP, exe, {exe, trabalho, config});
+        EXPECT_TRUE(r.Configurada()) << r.mensagem;
+        EXPECT_EQ(conexao.Parametro("Database"), c.banco + ".fdb");
+    }
+    for (const auto& p : {exe, trabalho, config}) std::filesystem::remove(p / "lumar.ini");
+    Conexao conexao;
+    const auto r =
+        ConectaBanco(conexao, kUsuarioERP, kSenhaPadraoERP, exe, {exe, trabalho, config});
+    EXPECT_EQ(r.situacao, Situacao::Encerrar);
+    for (const auto& p : {exe, trabalho, config})
+        EXPECT_NE(r.mensagem.find((p / "lumar.ini").string()), std::string::npos) << r.mensagem;
+    EXPECT_EQ(LocaisDoLumarIni(exe).front(), exe);
+    EXPECT_EQ(LocaisDoLumarIni(exe).back().filename(), "fiscalis");
 }
 
 }  // namespace

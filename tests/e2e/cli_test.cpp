@@ -12,8 +12,10 @@
 
 #include <cstdio>
 
+#include "db/conecta_banco.h"
 #include "geracao_teste.h"
 #include "util/texto.h"
+#include "util/win1252.h"
 
 namespace fiscalis {
 namespace {
@@ -113,6 +115,15 @@ TEST_F(Cli, ArquivoComProblemasSaiCom1ESemArquivoCom2) {
     EXPECT_NE(r.texto.find("QRYREG0400"), std::string::npos) << r.texto;
     EXPECT_NE(r.texto.find("V_SEF_0400"), std::string::npos);
     EXPECT_EQ(r.texto.find("sucesso"), std::string::npos);
+    // The run is logged beside SEF.INI, problems and all, never the password.
+    EXPECT_NE(r.texto.find("Registro da geração: " + (pasta / "fiscalis.log").string()),
+              std::string::npos)
+        << r.texto;
+    const std::string log = DeWin1252(teste::LeArquivo(pasta / "fiscalis.log"));
+    for (const char* trecho :
+         {"início: LFPD 05", "banco ", "problema: QRYREG0400", "fim: gravado com problemas"})
+        EXPECT_NE(log.find(trecho), std::string::npos) << trecho << "\n" << log;
+    EXPECT_EQ(log.find(kSenhaPadraoERP), std::string::npos);
 
     // Without its declarant no kind of file is written.
     banco.Executa("drop view V_EMITENTE");

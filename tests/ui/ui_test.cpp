@@ -512,7 +512,10 @@ class TesteUi : public QObject {
         QVERIFY(f->UltimoResultado().cancelado);
         QVERIFY(roteiro.Disse(QStringLiteral("Geração cancelada. Nenhum arquivo foi gravado.")));
         QVERIFY(!std::filesystem::exists(pasta->Caminho() / "cancelado.txt"));
-        QCOMPARE(std::distance(std::filesystem::directory_iterator(pasta->Caminho()), {}), 0);
+        // Nothing but the log, which says so.
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(pasta->Caminho()), {}), 1);
+        QVERIFY(teste::LeArquivo(pasta->Caminho() / "fiscalis.log").find("fim: cancelado") !=
+                std::string::npos);
         QVERIFY(f->isVisible());
     }
 };
