@@ -7,7 +7,6 @@
 
 #include <sys/ioctl.h>
 #include <atomic>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -134,10 +133,7 @@ DataHora LeDataOuRecusa(const std::string& texto, const char* opcao) {
 // The wizard's answers, with the defaults that SEF.INI remembers.
 Parametros MontaParametros(const OpcoesGerar& o) {
     Parametros p;
-    std::string tipoMinusculo = o.tipo;
-    for (char& c : tipoMinusculo)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto tipo = TipoDaOpcao(tipoMinusculo);
+    const auto tipo = TipoDaOpcao(Minusculas(o.tipo));
     if (!tipo) Recusa("Tipo de arquivo desconhecido: " + o.tipo + " (lfpd01, lfpd05 ou lfpd12).");
     p.tipo = *tipo;
     // An option of another kind would be silently ignored: refused instead.

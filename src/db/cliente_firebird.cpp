@@ -185,25 +185,13 @@ void LancaErroDoStatus(const void* vetorStatus, const std::string& mensagem) {
         isc_network_error, isc_net_read_err,  isc_net_write_err,       isc_net_connect_err,
         isc_att_shutdown,  isc_shutdown,      isc_lost_db_connection,  isc_unavailable,
         isc_shutinprog,    isc_bad_db_handle, isc_net_server_shutdown, isc_connect_reject};
-    const auto* v = static_cast<const intptr_t*>(vetorStatus);
-    for (std::size_t i = 0; v && v[i] != isc_arg_end;) {
-        const intptr_t tipo = v[i];
-        if (tipo == isc_arg_cstring) {
-            i += 3;
-            continue;
-        }
-        if (tipo == isc_arg_gds) {
-            const intptr_t codigo = v[i + 1];
-            if (codigo == isc_cancelled) throw ErroOperacaoCancelada(mensagem);
-            for (const ISC_STATUS p : kPerdida)
-                if (codigo == p)
-                    throw ErroConexaoPerdida(
-                        "A conexão com o banco de dados foi perdida; nenhum arquivo foi gravado. "
-                        "Mensagem do servidor: " +
-                        mensagem);
-        }
-        i += 2;
-    }
+    if (StatusTemCodigo(vetorStatus, isc_cancelled)) throw ErroOperacaoCancelada(mensagem);
+    for (const ISC_STATUS codigo : kPerdida)
+        if (StatusTemCodigo(vetorStatus, codigo))
+            throw ErroConexaoPerdida(
+                "A conexão com o banco de dados foi perdida; nenhum arquivo foi gravado. "
+                "Mensagem do servidor: " +
+                mensagem);
     throw ErroBanco(mensagem);
 }
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "util/encerra.h"
+
 namespace fiscalis {
 
 // A failure of the database or of reading a query's row; the text carries the
@@ -13,7 +15,7 @@ class ErroBanco : public std::runtime_error {
 };
 
 // A failure that no guarded section may swallow: the run ends without a file.
-class ErroBancoFatal : public ErroBanco {
+class ErroBancoFatal : public ErroBanco, public EncerraGeracao {
   public:
     using ErroBanco::ErroBanco;
 };

@@ -18,7 +18,7 @@ namespace fiscalis {
 
 // Ends the run without a file: what is missing makes any file worthless (the
 // declarant), or the database is gone.
-class ErroGeracao : public std::runtime_error {
+class ErroGeracao : public std::runtime_error, public EncerraGeracao {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -86,19 +86,13 @@ class ContextoGeracao {
 
     // Runs a guarded writer's section. On an error the section stops, the
     // error is recorded under `codigo` and false is returned; the run goes on.
-    // Output failures and cancellation are not the writer's and end the run.
+    // What ends the whole run (EncerraGeracao) is not the writer's to keep.
     template <typename F>
     bool Protegido(std::string_view codigo, F&& corpo) {
         try {
             corpo();
             return true;
-        } catch (const ErroSaida&) {
-            throw;
-        } catch (const RunCancelada&) {
-            throw;
-        } catch (const ErroGeracao&) {
-            throw;
-        } catch (const ErroBancoFatal&) {
+        } catch (const EncerraGeracao&) {
             throw;
         } catch (const std::exception& e) {
             RegistraFalha(codigo, e.what());

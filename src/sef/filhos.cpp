@@ -19,6 +19,17 @@ std::string Junta(const std::vector<std::string>& partes) {
 
 }  // namespace
 
+std::string PorPai(const TextoDosFilhos& t) {
+    return std::string("select ") + t.campos + " where " + t.pai + t.condicao + " group by " +
+           t.grupo;
+}
+
+std::string DoPeriodo(const TextoDosFilhos& t, const std::string& filtro) {
+    const std::string grupo = std::string(t.chaveGrupo) + ", " + t.grupo;
+    return std::string("select ") + t.chave + ", " + t.campos + " where " + filtro + t.condicao +
+           " group by " + grupo + " order by " + grupo;
+}
+
 Filhos::Filhos(Consulta& consulta, Modo modo, Chave chave, std::vector<std::string> colunas)
     : q_(consulta), modo_(modo), tipo_(chave), colunas_(std::move(colunas)) {}
 

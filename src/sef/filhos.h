@@ -22,6 +22,21 @@
 
 namespace fiscalis {
 
+// A family's statement, from the ERP's per-parent text cut where its two
+// forms differ: for the period, the parent's key joins the select list, the
+// grouping and the order, and a filter on the period takes the place of the
+// condition on one parent.
+struct TextoDosFilhos {
+    const char* campos;      // after "select ", up to the end of the sources
+    const char* chave;       // the key in the select list ("tnv.id_nfvenda||'V' as ID_NOTA")
+    const char* chaveGrupo;  // the key in the grouping ("tnv.id_nfvenda")
+    const char* pai;         // the per-parent condition ("tcu.id_cupom = ?")
+    const char* condicao;    // what else the where clause has (" and ..."), or ""
+    const char* grupo;       // the grouping, without the key
+};
+std::string PorPai(const TextoDosFilhos& t);
+std::string DoPeriodo(const TextoDosFilhos& t, const std::string& filtro);
+
 class Filhos {
   public:
     enum class Modo { Intercalada, Indexada };
@@ -36,6 +51,10 @@ class Filhos {
     // runs `sqlPorPai` with the key as its parameters, the ERP's own way,
     // kept to show that both give the same rows.
     bool Abre(const std::string& sql, const std::string& sqlPorPai = {}, bool porPai = false);
+    // The family's two forms from one text; `filtro` selects the period's parents.
+    bool Abre(const TextoDosFilhos& t, const std::string& filtro, bool porPai) {
+        return Abre(DoPeriodo(t, filtro), PorPai(t), porPai);
+    }
 
     // The children of `chave` (the key columns' texts, for several columns in
     // order). Then: while (Tem()) { ...Q()...; Proximo(); }

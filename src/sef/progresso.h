@@ -5,10 +5,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "util/encerra.h"
+
 namespace fiscalis {
 
 // Thrown at a message-processing point when the user cancelled the run.
-class RunCancelada : public std::runtime_error {
+class RunCancelada : public std::runtime_error, public EncerraGeracao {
   public:
     RunCancelada() : std::runtime_error("Geração cancelada pelo usuário.") {}
 };

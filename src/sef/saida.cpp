@@ -34,6 +34,13 @@ std::string Nome(const std::filesystem::path& p) {
     return p.filename().string();
 }
 
+// "x.txt.~PID-N.tmp": the name of a file while this process writes it.
+std::filesystem::path NomeTemporario(const std::filesystem::path& destino) {
+    auto nome = destino;
+    nome += ".~" + std::to_string(getpid()) + "-" + std::to_string(gSequencia++) + ".tmp";
+    return nome;
+}
+
 // Named temporary files of runs that died before they ended
 // ("x.txt.~PID-N.tmp" whose process is gone).
 void RemoveRestosDeRunsMortos(const std::filesystem::path& destino) {
@@ -75,9 +82,7 @@ ArquivoSaida::ArquivoSaida(std::filesystem::path destino) : destino_(std::move(d
     // File systems without unnamed files get a name that the next run
     // removes if this process dies.
     for (int tentativa = 0; tentativa < 100 && fd_ < 0; ++tentativa) {
-        temporario_ = destino_;
-        temporario_ +=
-            ".~" + std::to_string(getpid()) + "-" + std::to_string(gSequencia++) + ".tmp";
+        temporario_ = NomeTemporario(destino_);
         fd_ = ::open(temporario_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }
@@ -178,9 +183,7 @@ void ArquivoSaida::Conclui() {
     if (semNome_) {
         // linkat cannot replace a file: a name first, then the rename.
         for (int tentativa = 0; tentativa < 100; ++tentativa) {
-            temporario_ = destino_;
-            temporario_ +=
-                ".~" + std::to_string(getpid()) + "-" + std::to_string(gSequencia++) + ".tmp";
+            temporario_ = NomeTemporario(destino_);
             const std::string proprio = "/proc/self/fd/" + std::to_string(fd_);
             if (::linkat(AT_FDCWD, proprio.c_str(), AT_FDCWD, temporario_.c_str(),
                          AT_SYMLINK_FOLLOW) == 0)

@@ -13,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "util/encerra.h"
+
 namespace fiscalis {
 
 // Writing the output failed (full device, no permission...). Ends the run
 // whatever writer meets it.
-class ErroSaida : public std::runtime_error {
+class ErroSaida : public std::runtime_error, public EncerraGeracao {
   public:
     using std::runtime_error::runtime_error;
 };

@@ -66,6 +66,13 @@ std::string Maiusculas(std::string_view texto) {
     return r;
 }
 
+std::string Minusculas(std::string_view texto) {
+    std::string r(texto);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
 std::string AspasSQL(std::string_view texto) {
     std::string r = "'";
     for (char c : texto) {

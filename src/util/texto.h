@@ -27,6 +27,7 @@ std::size_t ContaCaracteres(std::string_view texto);
 
 // ASCII upper case; column and key names only.
 std::string Maiusculas(std::string_view texto);
+std::string Minusculas(std::string_view texto);
 
 // A text as an SQL string literal: between single quotes, inner quotes doubled.
 // Everything spliced into SQL goes through here.

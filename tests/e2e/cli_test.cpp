@@ -247,11 +247,7 @@ TEST(Demo, OsTresArquivosDoMesPassamNaVerificacao) {
 TEST(Sinais, InterrompemAGeracaoSemArquivo) {
     teste::PastaTemporaria pasta;
     const auto banco = pasta / "demo.fdb";
-    std::filesystem::copy_file(teste::ModeloERP(), banco);
-    ASSERT_EQ(
-        std::system(
-            ("'" FISCALIS_ERP_DEMO "' '" + banco.string() + "' --fator 10 >/dev/null").c_str()),
-        0);
+    teste::CriaBancoDemo(banco, FISCALIS_ERP_DEMO, 10);
     teste::GravaArquivo(pasta / "a.txt", "anterior");
     for (const int sinal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sinal);

@@ -16,11 +16,7 @@ using teste::LeArquivo;
 // A demo month of the ERP in `pasta`, and the connection to it.
 void BancoDemo(const teste::PastaTemporaria& pasta, Conexao& conexao) {
     const auto banco = pasta / "demo.fdb";
-    std::filesystem::copy_file(teste::ModeloERP(), banco);
-    ASSERT_EQ(
-        std::system(
-            ("'" FISCALIS_ERP_DEMO "' '" + banco.string() + "' --fator 2 >/dev/null").c_str()),
-        0);
+    teste::CriaBancoDemo(banco, FISCALIS_ERP_DEMO, 2);
     teste::ConfiguraEmbutida(conexao, banco);
 }
 

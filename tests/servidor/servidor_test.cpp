@@ -30,9 +30,7 @@ class Servidor : public ::testing::Test {
     // A demo month of the ERP in its own file.
     std::filesystem::path BancoDemo(const std::string& nome) {
         const auto banco = pasta / nome;
-        std::filesystem::copy_file(teste::ModeloERP(), banco);
-        const std::string demo = "'" FISCALIS_ERP_DEMO "' '" + banco.string() + "' >/dev/null";
-        EXPECT_EQ(std::system(demo.c_str()), 0);
+        teste::CriaBancoDemo(banco, FISCALIS_ERP_DEMO);
         return banco;
     }
 

@@ -68,6 +68,14 @@ void BancoTeste::Abre() {
     dpb->dispose();
 }
 
+void CriaBancoDemo(const std::filesystem::path& banco, const std::string& gerador, int fator) {
+    std::filesystem::copy_file(ModeloERP(), banco);
+    const std::string comando = "'" + gerador + "' '" + banco.string() + "' --fator " +
+                                std::to_string(fator) + " >/dev/null";
+    if (std::system(comando.c_str()) != 0)
+        throw std::runtime_error("banco de teste: falhou: " + comando);
+}
+
 void BancoTeste::Fecha() {
     if (!anexo_) return;
     Status st;

@@ -22,6 +22,10 @@ std::filesystem::path Fonte();
 // otherwise built once by this process.
 std::filesystem::path ModeloERP();
 
+// A demo month of the ERP at `banco`: the template filled by the demo's
+// generator (the executable at `gerador`). Throws when it fails.
+void CriaBancoDemo(const std::filesystem::path& banco, const std::string& gerador, int fator = 1);
+
 class BancoTeste {
   public:
     BancoTeste();

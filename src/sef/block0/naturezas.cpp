@@ -8,32 +8,20 @@ namespace fiscalis {
 
 namespace {
 
-// The ERP's own per-document text, one run per parent: only for the comparison of
-// both forms and the benchmark (Parametros::consultasPorPai).
-constexpr const char* kSQL0470PorPai =
-    "select tif.fabricacao, tif.caixa, tcu.coo, tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total, "
+// The coupons linked to a sales document (0470), read for the period's
+// documents at once (see sef/filhos.h); a document's own date is the period's,
+// as in V_EFD_0450.
+constexpr TextoDosFilhos k0470 = {
+    "tif.fabricacao, tif.caixa, tcu.coo, tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total, "
     "sum(tci.vlr_icm) as VLR_ICMS from tb_cupom_nfvenda tcuv inner join tb_cupom tcu on "
     "tcuv.id_cupom = tcu.id_cupom inner join tb_nfvenda tnv on tnv.id_nfvenda = tcuv.id_nfvenda "
     "inner join tb_ifs tif on tif.id_ifs = tcu.id_ifs inner join tb_reducaoz trz on trz.id_ifs = "
-    "tif.id_ifs inner join tb_cupom_item tci on tcu.id_cupom = tci.id_cupom where "
-    "tnv.id_nfvenda||'V' = cast(? as varchar(64)) and trz.dt_movto = tcu.dt_cupom group by "
-    "tif.fabricacao, "
-    "tif.caixa, tcu.coo, tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total ";
-
-// The coupons linked to the period's sales documents, one statement for all
-// (see sef/filhos.h); a document's own date is the period's, as in V_EFD_0450.
-std::string SQL0470(const std::string& periodo) {
-    return "select tnv.id_nfvenda||'V' as ID_NOTA, tif.fabricacao, tif.caixa, tcu.coo, "
-           "tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total, sum(tci.vlr_icm) as VLR_ICMS from "
-           "tb_cupom_nfvenda tcuv inner join tb_cupom tcu on tcuv.id_cupom = tcu.id_cupom inner "
-           "join tb_nfvenda tnv on tnv.id_nfvenda = tcuv.id_nfvenda inner join tb_ifs tif on "
-           "tif.id_ifs = tcu.id_ifs inner join tb_reducaoz trz on trz.id_ifs = tif.id_ifs inner "
-           "join tb_cupom_item tci on tcu.id_cupom = tci.id_cupom where tnv.dt_emissao between " +
-           periodo +
-           "and trz.dt_movto = tcu.dt_cupom group by tnv.id_nfvenda, tif.fabricacao, tif.caixa, "
-           "tcu.coo, tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total order by tnv.id_nfvenda, "
-           "tif.fabricacao, tif.caixa, tcu.coo, tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total";
-}
+    "tif.id_ifs inner join tb_cupom_item tci on tcu.id_cupom = tci.id_cupom",
+    "tnv.id_nfvenda||'V' as ID_NOTA",
+    "tnv.id_nfvenda",
+    "tnv.id_nfvenda||'V' = cast(? as varchar(64))",
+    " and trz.dt_movto = tcu.dt_cupom",
+    "tif.fabricacao, tif.caixa, tcu.coo, tcu.dt_cupom, trz.cro, trz.crz, tcu.vlr_total"};
 
 }  // namespace
 
@@ -73,7 +61,7 @@ void Naturezas::pRegistro0450() {
                          static_cast<int>(q.Coluna("QTD").Inteiro()));
         AbreConsulta(q, "select C_V, ID_NOTA, COD_INF, DESCR_CMPL from V_EFD_0450 " + filtro +
                             "order by ID_NOTA, COD_INF ");
-        filhos0470_.Abre(SQL0470(ctx_.Periodo()), kSQL0470PorPai, ctx_.p.consultasPorPai);
+        filhos0470_.Abre(k0470, "tnv.dt_emissao between " + ctx_.Periodo(), ctx_.p.consultasPorPai);
         // Documents whose first note has one code share it.
         CodigosUnicos codigos(ctx_, "0450", "informação complementar",
                               "informação complementar com dois textos no ERP; foi gravado o "

@@ -17,103 +17,64 @@ namespace {
     ", 0)as numeric(18,2))) as numeric(18,2)) else "                                            \
     "sum(coalesce(tcu.vlr_total,0)) end"
 
-constexpr const char* kSQLTotaisCupom =
-    "select tci.id_identif, cast(sum(tci.vlr_unit * tci.qtd_item) as numeric(18,2)) as "
-    "VLR_ITEM, sum(tda.vlr_desc) as DESC_ITEM, tci.cod_totalp, tci.item_cancel, " FISCALIS_RATEIO(
+// The children of a coupon, read for the period's coupons at once (see
+// sef/filhos.h): its item totals, its service groups (C605), its items (C610)
+// and an item's service values (C615).
+constexpr TextoDosFilhos kTotaisCupom = {
+    "tci.id_identif, cast(sum(tci.vlr_unit * tci.qtd_item) as numeric(18,2)) as VLR_ITEM, "
+    "sum(tda.vlr_desc) as DESC_ITEM, tci.cod_totalp, tci.item_cancel, " FISCALIS_RATEIO(
         "vlr_desc", "+") " as VLR_DESC_RAT, " FISCALIS_RATEIO("vlr_acres", "-") " as VLR_ACRE_RAT, "
-    "tcu.id_cupom, sum(tci.vlr_icm) as VLR_ICMS from tb_cupom tcu inner join tb_cupom_item tci "
-    "on tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on tci.id_itemcup = "
-    "tda.id_itemcup where tcu.dt_cupom between %P group by tcu.id_cupom, tci.id_identif, "
-    "tci.cod_totalp, tci.item_cancel order by tcu.id_cupom, tci.id_identif, tci.cod_totalp, "
-    "tci.item_cancel";
+    "sum(tci.vlr_icm) as VLR_ICMS from tb_cupom tcu inner join tb_cupom_item tci on tcu.id_cupom "
+    "= tci.id_cupom left join tb_cupom_item_desc tda on tci.id_itemcup = tda.id_itemcup",
+    "tcu.id_cupom",
+    "tcu.id_cupom",
+    "tcu.id_cupom = ?",
+    "",
+    "tci.id_identif, tci.cod_totalp, tci.item_cancel"};
 
-constexpr const char* kSQLC605 =
-    "select tcu.id_cupom, tci.cod_totalp, sum(tci.vlr_unit * tci.qtd_item) as VLR_TOTAL, "
-    "tci.ali_icm from "
-    "tb_cupom tcu inner join (select vlr_unit, qtd_item, ali_icm, cod_totalp, id_cupom, "
-    "item_cancel from tb_cupom_item where (substring(cod_totalp from 3 for 1) = 'S') or "
-    "(cod_totalp = 'SN') or (cod_totalp = 'SF') or (cod_totalp = 'SI')) tci  on tcu.id_cupom = "
-    "tci.id_cupom where tcu.dt_cupom between %P and tci.item_cancel = 'N' group by "
-    "tcu.id_cupom, tci.cod_totalp, tci.ali_icm order by tcu.id_cupom, tci.cod_totalp, "
-    "tci.ali_icm";
+constexpr TextoDosFilhos kC605 = {
+    "tci.cod_totalp, sum(tci.vlr_unit * tci.qtd_item) as VLR_TOTAL, tci.ali_icm from tb_cupom tcu "
+    "inner join (select vlr_unit, qtd_item, ali_icm, cod_totalp, id_cupom, item_cancel from "
+    "tb_cupom_item where (substring(cod_totalp from 3 for 1) = 'S') or (cod_totalp = 'SN') or "
+    "(cod_totalp = 'SF') or (cod_totalp = 'SI')) tci  on tcu.id_cupom = tci.id_cupom",
+    "tcu.id_cupom",
+    "tcu.id_cupom",
+    "tcu.id_cupom = ?",
+    " and tci.item_cancel = 'N'",
+    "tci.cod_totalp, tci.ali_icm"};
 
-constexpr const char* kSQLC610 =
-    "select tcu.id_cupom, tci.id_identif, tci.uni_medida, sum(tci.vlr_unit) as VLR_UNIT, "
-    "tci.qtd_item, "
+constexpr TextoDosFilhos kC610 = {
+    "tci.id_identif, tci.uni_medida, sum(tci.vlr_unit) as VLR_UNIT, tci.qtd_item, "
     "sum(tda.vlr_desc) as DESC_ITEM, tci.cst, case when tci.cst = '060' and tci.cod_totalp = "
     "'F1' then '5405' else coalesce('5102', tci.cfop) end as CFOP, tci.ali_icm, "
     "sum(tci.vlr_icm) as VLR_ICMS, tci.cod_totalp, " FISCALIS_RATEIO(
         "vlr_desc", "+") " as DESC_RAT, " FISCALIS_RATEIO("vlr_acres", "-") " as ACRE_RAT, "
     "tci.item_cancel, tci.num_item from tb_cupom tcu inner join tb_cupom_item tci on "
     "tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on tci.id_itemcup = "
-    "tda.id_itemcup where tcu.dt_cupom between %P group by tcu.id_cupom, tci.id_identif, "
-    "tci.qtd_item, tci.uni_medida, tci.cst, tci.cfop, tci.ali_icm, tci.cod_totalp, "
-    "tci.item_cancel, tci.num_item order by tcu.id_cupom, tci.id_identif, tci.qtd_item, "
-    "tci.uni_medida, tci.cst, tci.cfop, tci.ali_icm, tci.cod_totalp, tci.item_cancel, "
-    "tci.num_item";
-
-// The ERP's own per-coupon text, one run per parent: only for the comparison of
-// both forms and the benchmark (Parametros::consultasPorPai).
-constexpr const char* kSQLTotaisCupomPorPai =
-    "select tci.id_identif, cast(sum(tci.vlr_unit * tci.qtd_item) as numeric(18,2)) as "
-    "VLR_ITEM, sum(tda.vlr_desc) as DESC_ITEM, tci.cod_totalp, tci.item_cancel, " FISCALIS_RATEIO(
-        "vlr_desc", "+") " as VLR_DESC_RAT, " FISCALIS_RATEIO("vlr_acres", "-") " as VLR_ACRE_RAT, "
-    "tcu.id_cupom, sum(tci.vlr_icm) as VLR_ICMS from tb_cupom tcu inner join tb_cupom_item tci "
-    "on tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on tci.id_itemcup = "
-    "tda.id_itemcup where tcu.id_cupom = ? group by tci.id_identif, tci.cod_totalp, "
-    "tcu.id_cupom, tci.item_cancel ";
-
-constexpr const char* kSQLC605PorPai =
-    "select tci.cod_totalp, sum(tci.vlr_unit * tci.qtd_item) as VLR_TOTAL, tci.ali_icm from "
-    "tb_cupom tcu inner join (select vlr_unit, qtd_item, ali_icm, cod_totalp, id_cupom, "
-    "item_cancel from tb_cupom_item where (substring(cod_totalp from 3 for 1) = 'S') or "
-    "(cod_totalp = 'SN') or (cod_totalp = 'SF') or (cod_totalp = 'SI')) tci  on tcu.id_cupom = "
-    "tci.id_cupom where tcu.id_cupom = ? and tci.item_cancel = 'N' group by tci.cod_totalp, "
-    "tci.ali_icm";
-
-constexpr const char* kSQLC610PorPai =
-    "select tci.id_identif, tci.uni_medida, sum(tci.vlr_unit) as VLR_UNIT, tci.qtd_item, "
-    "sum(tda.vlr_desc) as DESC_ITEM, tci.cst, case when tci.cst = '060' and tci.cod_totalp = "
-    "'F1' then '5405' else coalesce('5102', tci.cfop) end as CFOP, tci.ali_icm, "
-    "sum(tci.vlr_icm) as VLR_ICMS, tci.cod_totalp, " FISCALIS_RATEIO(
-        "vlr_desc", "+") " as DESC_RAT, " FISCALIS_RATEIO("vlr_acres", "-") " as ACRE_RAT, "
-    "tci.item_cancel, tci.num_item from tb_cupom tcu inner join tb_cupom_item tci on "
-    "tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on tci.id_itemcup = "
-    "tda.id_itemcup where tcu.id_cupom = ? group by tci.id_identif, tci.qtd_item, "
-    "tci.uni_medida, tci.cst, tci.cfop, tci.ali_icm, tci.cod_totalp, tci.item_cancel, "
-    "tci.num_item";
-
-constexpr const char* kSQLC615PorPai =
-    "select sum(tci.vlr_unit *  tci.qtd_item) as VLR_TOTAL, sum(tda.vlr_desc) as DESC_ITEM, "
-    "tci.ali_icm, sum(tci.vlr_icm) as VLR_ICMS, tci.cod_totalp from tb_cupom tcu inner join "
-    "tb_cupom_item tci on tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on "
-    "tci.id_itemcup = tda.id_itemcup where tci.id_cupom = ? and tci.num_item = ? and "
-    "((substring(tci.cod_totalp from 3 for 1) = 'S') or (tci.cod_totalp = 'SN') or "
-    "(tci.cod_totalp = 'SI') or (tci.cod_totalp = 'SF')) group by tci.qtd_item, tci.ali_icm, "
-    "tci.cod_totalp";
+    "tda.id_itemcup",
+    "tcu.id_cupom",
+    "tcu.id_cupom",
+    "tcu.id_cupom = ?",
+    "",
+    "tci.id_identif, tci.qtd_item, tci.uni_medida, tci.cst, tci.cfop, tci.ali_icm, "
+    "tci.cod_totalp, tci.item_cancel, tci.num_item"};
 
 #undef FISCALIS_RATEIO
 
 // An inner join where the ERP's text has a left one: the conditions on the
 // item already drop every coupon without items, so the rows are the same, and
 // the server no longer reads every coupon of the database for each item.
-constexpr const char* kSQLC615 =
-    "select tci.id_cupom, tci.num_item, sum(tci.vlr_unit *  tci.qtd_item) as VLR_TOTAL, "
-    "sum(tda.vlr_desc) as DESC_ITEM, "
+constexpr TextoDosFilhos kC615 = {
+    "sum(tci.vlr_unit *  tci.qtd_item) as VLR_TOTAL, sum(tda.vlr_desc) as DESC_ITEM, "
     "tci.ali_icm, sum(tci.vlr_icm) as VLR_ICMS, tci.cod_totalp from tb_cupom tcu inner join "
     "tb_cupom_item tci on tcu.id_cupom = tci.id_cupom left join tb_cupom_item_desc tda on "
-    "tci.id_itemcup = tda.id_itemcup where tcu.dt_cupom between %P and "
-    "((substring(tci.cod_totalp from 3 for 1) = 'S') or (tci.cod_totalp = 'SN') or "
-    "(tci.cod_totalp = 'SI') or (tci.cod_totalp = 'SF')) group by tci.id_cupom, tci.num_item, "
-    "tci.qtd_item, tci.ali_icm, tci.cod_totalp order by tci.id_cupom, tci.num_item, "
-    "tci.qtd_item, tci.ali_icm, tci.cod_totalp";
-
-// The statements of the coupons' children, for the whole period (see
-// sef/filhos.h): the ERP's per-coupon texts with the coupon added to their
-// grouping and order.
-std::string ComPeriodo(const char* sql, const std::string& periodo) {
-    return Substitui(sql, "%P", periodo);
-}
+    "tci.id_itemcup = tda.id_itemcup",
+    "tci.id_cupom, tci.num_item",
+    "tci.id_cupom, tci.num_item",
+    "tci.id_cupom = ? and tci.num_item = ?",
+    " and ((substring(tci.cod_totalp from 3 for 1) = 'S') or (tci.cod_totalp = 'SN') or "
+    "(tci.cod_totalp = 'SI') or (tci.cod_totalp = 'SF'))",
+    "tci.qtd_item, tci.ali_icm, tci.cod_totalp"};
 
 bool Servico(const std::string& codigo) {
     return CaractereEm(codigo, 2) == 'S' || CaractereEm(codigo, 0) == 'S';
@@ -138,12 +99,12 @@ void BlocoC::pRegistroC600() {
     // block's indicator.
     if (q.Fim()) return;
     ctx_.IniciaEtapa("Gerando registros dos Cupons Fiscais...", iCupons_);
-    const std::string periodo = ctx_.Periodo();
-    filhosTotais_.Abre(ComPeriodo(kSQLTotaisCupom, periodo), kSQLTotaisCupomPorPai,
-                       ctx_.p.consultasPorPai);
-    filhosC605_.Abre(ComPeriodo(kSQLC605, periodo), kSQLC605PorPai, ctx_.p.consultasPorPai);
-    filhosC610_.Abre(ComPeriodo(kSQLC610, periodo), kSQLC610PorPai, ctx_.p.consultasPorPai);
-    filhosC615_.Abre(ComPeriodo(kSQLC615, periodo), kSQLC615PorPai, ctx_.p.consultasPorPai);
+    const std::string periodo = "tcu.dt_cupom between " + ctx_.Periodo();
+    const bool porPai = ctx_.p.consultasPorPai;
+    filhosTotais_.Abre(kTotaisCupom, periodo, porPai);
+    filhosC605_.Abre(kC605, periodo, porPai);
+    filhosC610_.Abre(kC610, periodo, porPai);
+    filhosC615_.Abre(kC615, periodo, porPai);
     while (!q.Fim()) {
         const bool cancelado = q.Coluna("IND_CANCEL").Texto() == "S";
         const std::string situacao = cancelado ? "90" : "00";

@@ -12,10 +12,10 @@ namespace {
 // The children of the period's documents, one statement per family (see
 // sef/filhos.h): each is the per-document statement of the ERP with the
 // document's key added to its grouping and order, for the documents of the
-// period (C020's own view and filter).
-std::string FiltroDocumentos(const std::string& periodo, const char* chave) {
-    return std::string(" join V_SEF_C020 D on D.ID_NOTA = ") + chave +
-           " where D.DT_VERIFICAR between " + periodo + "and D.STATUS <> 'X' ";
+// period, by C020's own view and filter. Their sources differ from the ERP's
+// texts (the documents' view joins them), so they do not fit TextoDosFilhos.
+std::string DocumentosDoPeriodo(const std::string& periodo) {
+    return "D.DT_VERIFICAR between " + periodo + "and D.STATUS <> 'X' ";
 }
 
 // The period's sales documents, each joined to its row by the primary key:
@@ -61,10 +61,9 @@ std::string SQLC040(const std::string& periodo) {
            VendasDoPeriodo() +
            "and tnv.ent_sai = 1 left join tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left "
            "join tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem left join tb_cliente "
-           "tcli on tcli.id_cliente = tnv.id_cliente where D.DT_VERIFICAR between " +
-           periodo +
-           "and D.STATUS <> 'X' group by tnv.id_nfvenda, tcli.id_cidade order by tnv.id_nfvenda, "
-           "tcli.id_cidade";
+           "tcli on tcli.id_cliente = tnv.id_cliente where " +
+           DocumentosDoPeriodo(periodo) +
+           "group by tnv.id_nfvenda, tcli.id_cidade order by tnv.id_nfvenda, tcli.id_cidade";
 }
 
 std::string SQLC300(const std::string& periodo) {
@@ -73,8 +72,8 @@ std::string SQLC300(const std::string& periodo) {
            "VLR_BC_ICMS, C.ALIQ_ICMS, sum(C.VLR_ICMS) as VLR_ICMS, sum(C.VLR_BC_ICMS_ST) as "
            "VLR_BC_ICMS_ST, C.ALIQ_ST_DEST, sum(C.VLR_ST) as VLR_ST, C.CST_IPI, C.ALIQ_IPI, "
            "sum(C.VLR_IPI) as VLR_IPI, sum(C.VLR_BC_IPI) as VLR_BC_IPI, C.COD_NCM, C.ID_NOTA from "
-           "V_SEF_C300 C" +
-           FiltroDocumentos(periodo, "C.ID_NOTA") +
+           "V_SEF_C300 C join V_SEF_C020 D on D.ID_NOTA = C.ID_NOTA where " +
+           DocumentosDoPeriodo(periodo) +
            "group by C.ID_NOTA, C.IDENTIFICADOR, C.UNI_MEDIDA, C.CST, C.CFOP, C.ALIQ_ICMS, "
            "C.ALIQ_ST_DEST, C.CST_IPI, C.ALIQ_IPI, C.COD_NCM order by C.ID_NOTA, C.IDENTIFICADOR, "
            "C.UNI_MEDIDA, C.CST, C.CFOP, C.ALIQ_ICMS, C.ALIQ_ST_DEST, C.CST_IPI, C.ALIQ_IPI, "
@@ -86,11 +85,9 @@ std::string SQLC310(const std::string& periodo) {
            "VLR_BC_ISS, tiss.aliq_iss, sum(tiss.vlr_iss) as VLR_ISS " +
            VendasDoPeriodo() +
            "left join tb_nfv_item tni on tnv.id_nfvenda = tni.id_nfvenda left join "
-           "tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem where D.DT_VERIFICAR "
-           "between " +
-           periodo +
-           "and D.STATUS <> 'X' and tiss.aliq_iss > 0 and tni.id_identificador is not null group "
-           "by tnv.id_nfvenda, "
+           "tb_nfv_item_iss tiss on tni.id_nfvitem = tiss.id_nfvitem where " +
+           DocumentosDoPeriodo(periodo) +
+           "and tiss.aliq_iss > 0 and tni.id_identificador is not null group by tnv.id_nfvenda, "
            "tni.id_identificador, tiss.aliq_iss order by tnv.id_nfvenda, tni.id_identificador, "
            "tiss.aliq_iss";
 }
@@ -213,13 +210,7 @@ void BlocoC::pRegistroC020() {
         for (; !QRYREGC020.Fim(); QRYREGC020.Proximo()) {
             try {
                 Documento();
-            } catch (const ErroSaida&) {
-                throw;
-            } catch (const RunCancelada&) {
-                throw;
-            } catch (const ErroGeracao&) {
-                throw;
-            } catch (const ErroBancoFatal&) {
+            } catch (const EncerraGeracao&) {
                 throw;
             } catch (const std::exception& e) {
                 // The clerk must know where the documents stop.

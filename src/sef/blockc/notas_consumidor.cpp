@@ -8,34 +8,21 @@ namespace fiscalis {
 
 namespace {
 
-// The ERP's own per-note text, one run per parent: only for the comparison of
-// both forms and the benchmark (Parametros::consultasPorPai).
-constexpr const char* kSQLC560PorPai =
-    "select tmi.id_identificador, tes.uni_medida, tmi.qtd_item, sum(tmi.vlr_total) as "
-    "VLR_TOTAL, sum(tmi.vlr_baseicm) as VLR_BC_ICMS, tmi.cst, tmi.cfop, tmi.aliq_icm, "
-    "sum(tmi.vlr_baseicm) as VLR_BC_ICMS, sum(tmi.vlr_icm) as VLR_ICMS, sum(tmi.vlr_desc) as "
-    "VLR_DESC from tb_nfmanual tnm left join tb_nfmanual_item tmi on tnm.id_nfmanual = "
-    "tmi.id_nfmanual left join tb_est_produto tep on tep.id_identificador = tmi.id_identificador "
-    "left join tb_est_identificador tei on tei.id_identificador = tmi.id_identificador left join "
-    "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnm.id_nfmanual = ? and "
-    "tmi.vlr_total > 0 group by tmi.id_identificador, tes.uni_medida, tmi.qtd_item, tmi.cst, "
-    "tmi.cfop, tmi.aliq_icm";
-
-// The item groups of the period's notes, one statement (see sef/filhos.h).
-std::string SQLC560(const std::string& periodo) {
-    return "select tnm.id_nfmanual, tmi.id_identificador, tes.uni_medida, tmi.qtd_item, "
-           "sum(tmi.vlr_total) as VLR_TOTAL, sum(tmi.vlr_baseicm) as VLR_BC_ICMS, tmi.cst, "
-           "tmi.cfop, tmi.aliq_icm, sum(tmi.vlr_baseicm) as VLR_BC_ICMS, sum(tmi.vlr_icm) as "
-           "VLR_ICMS, sum(tmi.vlr_desc) as VLR_DESC from tb_nfmanual tnm left join "
-           "tb_nfmanual_item tmi on tnm.id_nfmanual = tmi.id_nfmanual left join tb_est_produto "
-           "tep on tep.id_identificador = tmi.id_identificador left join tb_est_identificador tei "
-           "on tei.id_identificador = tmi.id_identificador left join tb_estoque tes on "
-           "tes.id_estoque = tei.id_estoque where tnm.dt_emissao between " +
-           periodo +
-           "and tmi.vlr_total > 0 group by tnm.id_nfmanual, tmi.id_identificador, tes.uni_medida, "
-           "tmi.qtd_item, tmi.cst, tmi.cfop, tmi.aliq_icm order by tnm.id_nfmanual, "
-           "tmi.id_identificador, tes.uni_medida, tmi.qtd_item, tmi.cst, tmi.cfop, tmi.aliq_icm";
-}
+// The item groups of a note (C560), read for all the period's notes at once
+// (see sef/filhos.h).
+constexpr TextoDosFilhos kC560 = {
+    "tmi.id_identificador, tes.uni_medida, tmi.qtd_item, sum(tmi.vlr_total) as VLR_TOTAL, "
+    "sum(tmi.vlr_baseicm) as VLR_BC_ICMS, tmi.cst, tmi.cfop, tmi.aliq_icm, sum(tmi.vlr_baseicm) "
+    "as VLR_BC_ICMS, sum(tmi.vlr_icm) as VLR_ICMS, sum(tmi.vlr_desc) as VLR_DESC from "
+    "tb_nfmanual tnm left join tb_nfmanual_item tmi on tnm.id_nfmanual = tmi.id_nfmanual left "
+    "join tb_est_produto tep on tep.id_identificador = tmi.id_identificador left join "
+    "tb_est_identificador tei on tei.id_identificador = tmi.id_identificador left join "
+    "tb_estoque tes on tes.id_estoque = tei.id_estoque",
+    "tnm.id_nfmanual",
+    "tnm.id_nfmanual",
+    "tnm.id_nfmanual = ?",
+    " and tmi.vlr_total > 0",
+    "tmi.id_identificador, tes.uni_medida, tmi.qtd_item, tmi.cst, tmi.cfop, tmi.aliq_icm"};
 
 }  // namespace
 
@@ -59,7 +46,7 @@ void BlocoC::pRegistroC550() {
             "and tmi.vlr_total > 0 group by tnm.id_nfmanual, tnm.nf_serie, tnm.nf_numero, "
             "tnm.dt_emissao, tnm.situacao, tpf.cpf, tpj.cnpj, tmi.cfop");
     // A note of two CFOPs has two C550 lines, each with all its items: kept.
-    filhosC560_.Abre(SQLC560(ctx_.Periodo()), kSQLC560PorPai, ctx_.p.consultasPorPai);
+    filhosC560_.Abre(kC560, "tnm.dt_emissao between " + ctx_.Periodo(), ctx_.p.consultasPorPai);
     for (; !q.Fim(); q.Proximo()) {
         const Moeda total = q.Coluna("VLR_TOTAL").Moeda();
         const Moeda desconto = q.Coluna("VLR_DESC").Moeda();

@@ -6,26 +6,19 @@ namespace fiscalis {
 
 namespace {
 
-// The ERP's own per-day text, one run per parent: only for the comparison of
-// both forms and the benchmark (Parametros::consultasPorPai).
-constexpr const char* kSQLE055PorPai =
-    "select tmi.cfop, case when tmi.aliq_icm > 0 then tmi.aliq_icm else 0 end as ALIQ_ICM, "
+// A day's groups of the manual invoices (E055), read for the whole period at
+// once (see sef/filhos.h).
+constexpr TextoDosFilhos kE055 = {
+    "tmi.cfop, case when tmi.aliq_icm > 0 then tmi.aliq_icm else 0 end as ALIQ_ICM, "
     "sum(tmi.vlr_total) as VLR_TOTAL, sum(case when tmi.aliq_icm < 0 then 0 else tmi.vlr_baseicm "
     "end) as VL_BC_ICMS, sum(case when tmi.aliq_icm < 0 then 0 else tmi.vlr_icm end) as "
     "VLR_ICMS from tb_nfmanual tnm inner join tb_nfmanual_item tmi on tnm.id_nfmanual = "
-    "tmi.id_nfmanual where tnm.dt_emissao = ? group by tmi.cfop, tmi.aliq_icm";
-
-// The days' groups of the whole period in one statement (see sef/filhos.h).
-std::string SQLE055(const std::string& periodo) {
-    return "select tnm.dt_emissao, tmi.cfop, case when tmi.aliq_icm > 0 then tmi.aliq_icm else 0 "
-           "end as ALIQ_ICM, sum(tmi.vlr_total) as VLR_TOTAL, sum(case when tmi.aliq_icm < 0 "
-           "then 0 else tmi.vlr_baseicm end) as VL_BC_ICMS, sum(case when tmi.aliq_icm < 0 then 0 "
-           "else tmi.vlr_icm end) as VLR_ICMS from tb_nfmanual tnm inner join tb_nfmanual_item "
-           "tmi on tnm.id_nfmanual = tmi.id_nfmanual where tnm.dt_emissao between " +
-           periodo +
-           "group by tnm.dt_emissao, tmi.cfop, tmi.aliq_icm order by tnm.dt_emissao, tmi.cfop, "
-           "tmi.aliq_icm";
-}
+    "tmi.id_nfmanual",
+    "tnm.dt_emissao",
+    "tnm.dt_emissao",
+    "tnm.dt_emissao = ?",
+    "",
+    "tmi.cfop, tmi.aliq_icm"};
 
 }  // namespace
 
@@ -48,7 +41,7 @@ void BlocoE::pRegistroE050() {
                      ctx_.Periodo() +
                      "group by tnm.nf_modelo, tnm.nf_serie, tnm.nf_numero, tnm.dt_emissao, "
                      "tnm.situacao order by tnm.dt_emissao, tnm.nf_numero");
-    filhosE055_.Abre(SQLE055(ctx_.Periodo()), kSQLE055PorPai, ctx_.p.consultasPorPai);
+    filhosE055_.Abre(kE055, "tnm.dt_emissao between " + ctx_.Periodo(), ctx_.p.consultasPorPai);
     while (!q.Fim()) {
         // The day stays a date: no round trip through text and a date format.
         const DataHora dia = q.Coluna("DT_EMISSAO").Data();

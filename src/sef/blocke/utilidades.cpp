@@ -8,46 +8,28 @@ namespace fiscalis {
 
 namespace {
 
-// The ERP's own per-bill text, one run per parent: only for the comparison of
-// both forms and the benchmark (Parametros::consultasPorPai).
-constexpr const char* kSQLE105PorPai =
-    "select sum(tnci.vlr_total) as VLR_TOTAL, sum(tnci.vlr_desc) as VLR_DESC, "
-    "sum(ticm.vlr_bc_icms) as VLR_BC_ICMS, sum(ticm.vlr_icms) as VLR_ICMS, sum(tiss.vlr_bc_iss) "
-    "as VLR_BC_ISS, sum(tst.vlr_st) as VLR_ST, tnci.cfop, (select * from sp_retorna_taxa_uf( "
-    "(select sigla_uf from tb_emitente left join tb_cidade_sis on "
-    "tb_emitente.id_cidade=tb_cidade_sis.id_cidade),  tes.id_cti)) from tb_nfcompra tnc left "
-    "join tb_nfc_item tnci on tnc.id_nfcompra = tnci.id_nfcompra left join tb_nfc_item_icms ticm "
-    "on tnci.id_nfcitem = ticm.id_nfcitem left join tb_nfc_item_st tst on tnci.id_nfcitem = "
-    "tst.id_nfcitem left join tb_nfc_item_iss tiss on tnci.id_nfcitem = tiss.id_nfcitem left "
-    "join tb_est_produto tep on tep.id_identificador = tnci.id_identificador left join "
-    "tb_est_identificador tei on tei.id_identificador = tnci.id_identificador left join "
-    "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnc.id_nfcompra||'C' = cast(? as "
-    "varchar(64)) group by "
-    "tnci.cfop, tes.id_cti";
-
 const std::string kModelosE100 =
     "((tnc.nf_modelo = '6') or (tnc.nf_modelo = '06') or (tnc.nf_modelo = '21') or "
     "(tnc.nf_modelo = '22') or (tnc.nf_modelo = '28') or (tnc.nf_modelo = '29'))";
 
-// The groups of the period's utility bills in one statement (see
-// sef/filhos.h), for the bills E100 writes: its own filter.
-std::string SQLE105(const std::string& periodo) {
-    return "select tnc.id_nfcompra||'C' as ID_NOTA, sum(tnci.vlr_total) as VLR_TOTAL, "
-           "sum(tnci.vlr_desc) as VLR_DESC, sum(ticm.vlr_bc_icms) as VLR_BC_ICMS, "
-           "sum(ticm.vlr_icms) as VLR_ICMS, sum(tiss.vlr_bc_iss) as VLR_BC_ISS, sum(tst.vlr_st) as "
-           "VLR_ST, tnci.cfop, (select * from sp_retorna_taxa_uf( (select sigla_uf from "
-           "tb_emitente left join tb_cidade_sis on tb_emitente.id_cidade=tb_cidade_sis.id_cidade), "
-           " tes.id_cti)) from tb_nfcompra tnc left join tb_nfc_item tnci on tnc.id_nfcompra = "
-           "tnci.id_nfcompra left join tb_nfc_item_icms ticm on tnci.id_nfcitem = "
-           "ticm.id_nfcitem left join tb_nfc_item_st tst on tnci.id_nfcitem = tst.id_nfcitem left "
-           "join tb_nfc_item_iss tiss on tnci.id_nfcitem = tiss.id_nfcitem left join "
-           "tb_est_produto tep on tep.id_identificador = tnci.id_identificador left join "
-           "tb_est_identificador tei on tei.id_identificador = tnci.id_identificador left join "
-           "tb_estoque tes on tes.id_estoque = tei.id_estoque where tnc.dt_entrada between " +
-           periodo + "and " + kModelosE100 +
-           " group by tnc.id_nfcompra, tnci.cfop, tes.id_cti order by tnc.id_nfcompra, "
-           "tnci.cfop, tes.id_cti";
-}
+// A utility bill's groups (E105), read for the period's bills at once (see
+// sef/filhos.h), with E100's own filter.
+constexpr TextoDosFilhos kE105 = {
+    "sum(tnci.vlr_total) as VLR_TOTAL, sum(tnci.vlr_desc) as VLR_DESC, sum(ticm.vlr_bc_icms) as "
+    "VLR_BC_ICMS, sum(ticm.vlr_icms) as VLR_ICMS, sum(tiss.vlr_bc_iss) as VLR_BC_ISS, "
+    "sum(tst.vlr_st) as VLR_ST, tnci.cfop, (select * from sp_retorna_taxa_uf( (select sigla_uf "
+    "from tb_emitente left join tb_cidade_sis on tb_emitente.id_cidade=tb_cidade_sis.id_cidade), "
+    " tes.id_cti)) from tb_nfcompra tnc left join tb_nfc_item tnci on tnc.id_nfcompra = "
+    "tnci.id_nfcompra left join tb_nfc_item_icms ticm on tnci.id_nfcitem = ticm.id_nfcitem left "
+    "join tb_nfc_item_st tst on tnci.id_nfcitem = tst.id_nfcitem left join tb_nfc_item_iss tiss "
+    "on tnci.id_nfcitem = tiss.id_nfcitem left join tb_est_produto tep on tep.id_identificador = "
+    "tnci.id_identificador left join tb_est_identificador tei on tei.id_identificador = "
+    "tnci.id_identificador left join tb_estoque tes on tes.id_estoque = tei.id_estoque",
+    "tnc.id_nfcompra||'C' as ID_NOTA",
+    "tnc.id_nfcompra",
+    "tnc.id_nfcompra||'C' = cast(? as varchar(64))",
+    "",
+    "tnci.cfop, tes.id_cti"};
 
 }  // namespace
 
@@ -73,7 +55,8 @@ void BlocoE::pRegistroE100() {
             " group by "
             "tnc.id_fornec, tnc.status, tnc.nf_serie, tnc.nf_numero, tnci.cfop, tnc.dt_entrada, "
             "tnc.dt_emissao, tnc.nf_modelo, tnc.id_nfcompra");
-    filhosE105_.Abre(SQLE105(ctx_.Periodo()), kSQLE105PorPai, ctx_.p.consultasPorPai);
+    filhosE105_.Abre(kE105, "tnc.dt_entrada between " + ctx_.Periodo() + "and " + kModelosE100,
+                     ctx_.p.consultasPorPai);
     for (; !q.Fim(); q.Proximo(), ctx_.GaugeProgresso.Avanca()) {
         const std::string situacao = SituacaoCompra(q.Coluna("STATUS").Texto());
         ctx_.Registro(ctx_.qt.iQt_E100, "E100",
