@@ -1,14 +1,9 @@
 // fiscalis-cli: the command-line front end on the same engine as the wizard.
-#include <unistd.h>
 #include <CLI/CLI.hpp>
 
-#include <pthread.h>
-#include <signal.h>
-
-#include <sys/ioctl.h>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -32,27 +27,16 @@ constexpr int kGerado = 0, kGeradoComProblemas = 1, kNaoGerado = 2;
 std::atomic<bool> gInterrompido{false};
 std::atomic<Conexao*> gConexao{nullptr};
 
-// SIGINT, SIGTERM and SIGHUP are the program's: blocked in every thread (the
-// database client's too, which would otherwise shut its connections down on
-// its own) and taken by one thread that turns them into the run's cancel,
-// interrupting a statement that waits on the server. Outside a run they end
-// the program at once.
+// The requests to end the program (Ctrl+C, a closed terminal, SIGTERM) are
+// the program's: during a run they become its cancel, interrupting a statement
+// that waits on the server; outside a run they end the program at once.
 void AssumeSinais() {
-    sigset_t sinais;
-    sigemptyset(&sinais);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sinais, s);
-    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-    std::thread([sinais] {
-        for (;;) {
-            int sinal = 0;
-            if (sigwait(&sinais, &sinal) != 0) continue;
-            Conexao* conexao = gConexao.load();
-            if (!conexao) std::_Exit(128 + sinal);
-            gInterrompido = true;
-            conexao->Cancela();
-        }
-    }).detach();
+    AssumePedidosDeTermino([](int codigoDeSaida) {
+        Conexao* conexao = gConexao.load();
+        if (!conexao) std::_Exit(codigoDeSaida);
+        gInterrompido = true;
+        conexao->Cancela();
+    });
 }
 
 // A progress bar on a terminal; nothing otherwise.
@@ -81,9 +65,7 @@ class ProgressoTerminal : public ObservadorProgresso {
         const int cheio = pct * kLargura / 100;
         // The stage text is cut to what the terminal has left, so the bar
         // never wraps and always redraws in place.
-        winsize w{};
-        const int colunas =
-            ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 ? w.ws_col : 80;
+        const int colunas = ColunasDoTerminal();
         const int resta = colunas - (kLargura + 8) - 1;
         const std::string texto = resta > 0 ? Esquerda(etapa_, resta) : std::string();
         std::fprintf(stderr, "\r\033[K[%s%s] %3d%% %s", std::string(cheio, '#').c_str(),
@@ -278,7 +260,7 @@ int ComandoGerar(const OpcoesGerar& o) {
     diario.Inicio(p, dm.SQLConnPrincipal.Parametro("Database"), destino);
     ResultadoGeracao r;
     {
-        ProgressoTerminal progresso(!o.quieto && isatty(STDERR_FILENO));
+        ProgressoTerminal progresso(!o.quieto && ErroPadraoEhTerminal());
         r = GeraArquivo(dm.SQLConnPrincipal, p, destino, &progresso);
         progresso.Conclui(r.gerado ? "Arquivo gravado."
                                    : (r.cancelado ? "Cancelado." : "Não gerado."));
@@ -408,6 +390,8 @@ int main(int argc, char** argv) {
                  "fiscalis-cli"};
     TraduzAjuda(app);
     app.require_subcommand(1);
+    // "/x" is a path, never an option, on Windows too.
+    app.allow_windows_style_options(false);
 
     OpcoesGerar g;
     auto* gerar = app.add_subcommand("gerar", "Gera um arquivo SEF II.");
@@ -439,7 +423,8 @@ int main(int argc, char** argv) {
                       "Pasta de trabalho, onde está o SEF.INI (padrão: a atual)");
     gerar->add_option("--banco", g.banco,
                       "Banco do ERP (padrão: o do lumar.ini ao lado do programa, senão na pasta "
-                      "atual, senão em ~/.config/fiscalis)");
+                      "atual, senão em " +
+                          (PastaDeConfiguracao() / "fiscalis").string() + ")");
     gerar->add_option("--senha", g.senha, "Senha do usuário SUPERVISOR (padrão: a do lumar.ini)");
     gerar->add_option("--log", g.log,
                       "Registro das gerações (padrão: fiscalis.log na pasta de trabalho)");

@@ -1,9 +1,7 @@
 #include "db/cliente_firebird.h"
 
-#include <dlfcn.h>
 #include <firebird/Interface.h>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -18,7 +16,7 @@ namespace {
 
 std::mutex gMutex;
 std::filesystem::path gPasta;
-std::string gBiblioteca = ClienteFirebird::kBiblioteca;
+std::string gBiblioteca = kNomeBibliotecaFirebird;
 
 using FuncaoMaster = Firebird::IMaster* (*)();
 
@@ -39,8 +37,9 @@ std::optional<std::string> ClienteFirebird::Localiza(const std::filesystem::path
     std::error_code ec;
     const auto aoLado = pasta / nome;
     if (std::filesystem::exists(aoLado, ec)) return aoLado.string();
-    if (void* h = dlopen(nome.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
-        dlclose(h);
+    std::string erro;
+    if (void* h = CarregaBiblioteca(nome, erro)) {
+        DescarregaBiblioteca(h);
         return nome;
     }
     return std::nullopt;
@@ -80,7 +79,7 @@ bool MontaRaiz(const std::filesystem::path& pacote, const std::filesystem::path&
     if (std::filesystem::exists(destino / "firebird.conf", ec) &&
         std::filesystem::exists(destino / "intl" / "libfbintl.so", ec))
         return true;
-    const auto temporaria = destino.string() + ".~" + std::to_string(getpid());
+    const auto temporaria = destino.string() + ".~" + std::to_string(IdDoProcesso());
     std::filesystem::remove_all(temporaria, ec);
     std::filesystem::create_directories(std::filesystem::path(temporaria) / "intl", ec);
     if (ec) return false;
@@ -112,17 +111,12 @@ void PreparaMotorEmbutido() {
     if (std::getenv("FIREBIRD")) return;  // the user's own root wins
     const auto pacote = RaizDoPacote();
     if (pacote.empty()) return;
-    std::filesystem::path cache;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-        cache = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        cache = std::filesystem::path(home) / ".cache";
-    else
-        cache = std::filesystem::temp_directory_path() / ("fiscalis-" + std::to_string(getuid()));
+    const auto cache = PastaDeCache();
+    if (cache.empty()) return;
     const auto raiz = cache / "fiscalis" / "firebird-3.0-v1";
     std::error_code ec;
     std::filesystem::create_directories(raiz.parent_path(), ec);
-    if (MontaRaiz(pacote, raiz)) setenv("FIREBIRD", raiz.c_str(), 0);
+    if (MontaRaiz(pacote, raiz)) DefineVariavelSeAusente("FIREBIRD", raiz.string());
 }
 
 }  // namespace
@@ -143,9 +137,10 @@ ClienteFirebird& ClienteFirebird::Instancia() {
     if (!caminho)
         throw ErroBanco("Arquivo não encontrado: " + (pasta / Biblioteca()).string() +
                         "\nEntre em contato com o suporte técnico.");
-    void* h = dlopen(caminho->c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!h) throw ErroBanco("Não foi possível carregar " + *caminho + ": " + dlerror());
-    auto funcao = reinterpret_cast<FuncaoMaster>(dlsym(h, "fb_get_master_interface"));
+    std::string erro;
+    void* h = CarregaBiblioteca(*caminho, erro);
+    if (!h) throw ErroBanco("Não foi possível carregar " + *caminho + ": " + erro);
+    auto funcao = reinterpret_cast<FuncaoMaster>(SimboloDaBiblioteca(h, "fb_get_master_interface"));
     if (!funcao) throw ErroBanco(*caminho + " não é uma biblioteca cliente do Firebird.");
 
     // Kept for the life of the process: the client library does not like

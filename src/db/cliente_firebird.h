@@ -17,8 +17,6 @@ namespace fiscalis {
 
 class ClienteFirebird {
   public:
-    static constexpr const char* kBiblioteca = "libfbclient.so.2";
-
     // Where the library is: beside the executable first, then the system's
     // library path (as the loader resolves the name). Nothing when neither has it.
     static std::optional<std::string> Localiza(const std::filesystem::path& pastaExecutavel);

@@ -5,6 +5,7 @@
 #include "db/cliente_firebird.h"
 #include "db/senha.h"
 #include "util/ini.h"
+#include "util/sistema.h"
 
 namespace fiscalis {
 
@@ -25,10 +26,8 @@ std::vector<std::filesystem::path> LocaisDoLumarIni(const std::filesystem::path&
     std::vector<std::filesystem::path> locais = {pastaExecutavel};
     std::error_code ec;
     if (const auto atual = std::filesystem::current_path(ec); !ec) locais.push_back(atual);
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        locais.push_back(std::filesystem::path(xdg) / "fiscalis");
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        locais.push_back(std::filesystem::path(home) / ".config" / "fiscalis");
+    if (const auto configuracao = PastaDeConfiguracao(); !configuracao.empty())
+        locais.push_back(configuracao / "fiscalis");
     return locais;
 }
 

@@ -26,7 +26,7 @@ struct ResultadoConectaBanco {
 
 // Where lumar.ini is looked for, in order: beside the executable (as the ERP
 // installs it), the working folder, then the user's configuration folder
-// (~/.config/fiscalis). The first found wins.
+// (~/.config/fiscalis; %APPDATA%/fiscalis on Windows). The first found wins.
 std::vector<std::filesystem::path> LocaisDoLumarIni(const std::filesystem::path& pastaExecutavel);
 
 // Checks the client library beside the executable in `pasta` (or the system's),

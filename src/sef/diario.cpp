@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "util/sistema.h"
 #include "util/win1252.h"
 
 namespace fiscalis {
@@ -11,9 +12,7 @@ namespace fiscalis {
 namespace {
 
 std::string Agora() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = HoraLocal(std::time(nullptr));
     char buf[32];
     std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &local);
     return buf;

@@ -8,12 +8,14 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "util/encerra.h"
+#include "util/sistema.h"
 
 namespace fiscalis {
 
@@ -47,16 +49,11 @@ class ArquivoSaida {
   private:
     void Acrescenta(std::string_view registro, const std::string_view* campos, std::size_t n);
     void Esvazia();
-    [[noreturn]] void Falha(const std::string& oque, int erro);
-
-    void Trava();
+    [[noreturn]] void Falha(const ErroDoSistema& erro);
 
     std::filesystem::path destino_;  // the file itself, a link resolved
-    int fd_ = -1;
-    int fdTrava_ = -1;
-    bool semNome_ = false;              // an unnamed file, linked in place at the end
-    std::filesystem::path temporario_;  // otherwise its name while written
-    bool concluido_ = false;
+    std::unique_ptr<TravaDeNome> trava_;
+    std::unique_ptr<ArquivoProvisorio> arquivo_;
     std::string linha_;
     std::string buffer_;
     std::size_t linhas_ = 0;

@@ -1,7 +1,5 @@
 #include "ui/form_principal.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 #include <QButtonGroup>
@@ -429,15 +427,15 @@ bool TForm_Principal::PastaValida() {
             DialogosDoPrograma().Mensagem(this,
                                           QStringLiteral("Não foi possível criar a pasta ") +
                                               pasta + QStringLiteral(": ") +
-                                              Q(MensagemDoSistema(ec.value())),
+                                              Q(MensagemDoSistema(ec)),
                                           Dialogos::Tipo::Erro);
             return false;
         }
     }
-    if (::access(caminho.c_str(), W_OK) != 0) {
+    if (std::string motivo; !PodeGravarNaPasta(caminho, motivo)) {
         DialogosDoPrograma().Mensagem(this,
                                       QStringLiteral("Não é possível gravar na pasta ") + pasta +
-                                          QStringLiteral(": ") + Q(MensagemDoSistema(errno)),
+                                          QStringLiteral(": ") + Q(motivo),
                                       Dialogos::Tipo::Erro);
         return false;
     }

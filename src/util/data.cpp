@@ -1,7 +1,10 @@
 #include "util/data.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+
+#include "util/sistema.h"
 
 namespace fiscalis {
 
@@ -67,12 +70,14 @@ DataHora DataHora::DeDataHora(int ano, int mes, int dia, int hora, int minuto, i
 }
 
 DataHora DataHora::Agora() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
+    const auto agora = std::chrono::system_clock::now();
+    const std::time_t segundos = std::chrono::system_clock::to_time_t(agora);
+    const auto fracao = agora - std::chrono::system_clock::from_time_t(segundos);
+    const std::tm local = HoraLocal(segundos);
+    const auto decimilis =
+        std::chrono::duration_cast<std::chrono::microseconds>(fracao).count() / 100;
     return DeDataHora(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                      local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 100000));
+                      local.tm_min, local.tm_sec, static_cast<int>(decimilis));
 }
 
 void DataHora::Decompoe(int& ano, int& mes, int& dia) const {

@@ -1,6 +1,7 @@
 #include "util/ini.h"
 
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION  // the templates compiled here: no library to link, on any system
 #include <SimpleIni.h>
 
 #include <cerrno>
@@ -101,8 +102,9 @@ void ArquivoIni::Grava(std::string_view secao,
     std::error_code ec;
     std::filesystem::rename(temporario, caminho_, ec);
     if (ec) {
+        const std::string motivo = MensagemDoSistema(ec);
         std::filesystem::remove(temporario, ec);
-        throw ErroArquivo("Não foi possível gravar " + caminho_.string() + ": " + ec.message());
+        throw ErroArquivo("Não foi possível gravar " + caminho_.string() + ": " + motivo);
     }
 }
 

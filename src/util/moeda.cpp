@@ -84,7 +84,7 @@ void Incrementa(std::string& numero) {
     std::size_t i = numero.size();
     while (i > 0 && numero[i - 1] == '9') numero[--i] = '0';
     if (i == 0)
-        numero.insert(0, "1");
+        numero.insert(numero.begin(), '1');
     else
         ++numero[i - 1];
 }

@@ -1,18 +1,12 @@
+// The platform layer's parts that read the same on every system.
 #include "util/sistema.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
-#include <system_error>
-
 namespace fiscalis {
-
-std::filesystem::path PastaDoExecutavel() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path();
-    return exe.parent_path();
-}
 
 std::string MensagemDoSistema(int erro) {
     switch (erro) {
@@ -23,8 +17,10 @@ std::string MensagemDoSistema(int erro) {
             return "arquivo ou pasta inexistente";
         case ENOSPC:
             return "não há espaço livre no disco";
+#ifdef EDQUOT  // not on Windows
         case EDQUOT:
             return "a cota de disco do usuário acabou";
+#endif
         case EROFS:
             return "o disco só permite leitura";
         case EEXIST:
@@ -47,6 +43,28 @@ std::string MensagemDoSistema(int erro) {
             return "em uso por outro programa";
         default:
             return std::strerror(erro);
+    }
+}
+
+namespace {
+std::atomic<unsigned> gSequencia{0};
+}  // namespace
+
+std::filesystem::path NomeProvisorio(const std::filesystem::path& destino) {
+    auto nome = destino;
+    nome += ".~" + std::to_string(IdDoProcesso()) + "-" + std::to_string(gSequencia++) + ".tmp";
+    return nome;
+}
+
+void RemoveProvisoriosOrfaos(const std::filesystem::path& destino) {
+    std::error_code ec;
+    const std::string prefixo = destino.filename().string() + ".~";
+    for (const auto& e : std::filesystem::directory_iterator(destino.parent_path(), ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind(prefixo, 0) != 0 || n.size() < 4 || n.substr(n.size() - 4) != ".tmp") continue;
+        if (n.find('-', prefixo.size()) == std::string::npos) continue;
+        if (ProcessoTerminou(std::atol(n.substr(prefixo.size()).c_str())))
+            std::filesystem::remove(e.path(), ec);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "db/senha.h"
 #include "pasta_temporaria.h"
 #include "util/ini.h"
+#include "util/sistema.h"
 
 namespace fiscalis {
 namespace {
@@ -24,7 +25,7 @@ TEST(ConectaBanco, SemBibliotecaClienteEncerra) {
     ClienteFirebird::DefineBiblioteca("libfbclient-ausente.so.2");
     Conexao c;
     const auto r = Conecta(c, pasta);
-    ClienteFirebird::DefineBiblioteca(ClienteFirebird::kBiblioteca);
+    ClienteFirebird::DefineBiblioteca(kNomeBibliotecaFirebird);
     EXPECT_EQ(r.situacao, Situacao::Encerrar);
     EXPECT_EQ(r.mensagem,
               "Arquivo não encontrado: " + (pasta / "libfbclient-ausente.so.2").string() +
@@ -33,9 +34,9 @@ TEST(ConectaBanco, SemBibliotecaClienteEncerra) {
 
 TEST(ConectaBanco, BibliotecaAoLadoDoExecutavelVemPrimeiro) {
     PastaTemporaria pasta;
-    GravaArquivo(pasta / ClienteFirebird::kBiblioteca, "");
+    GravaArquivo(pasta / kNomeBibliotecaFirebird, "");
     EXPECT_EQ(ClienteFirebird::Localiza(pasta.Caminho()),
-              (pasta / ClienteFirebird::kBiblioteca).string());
+              (pasta / kNomeBibliotecaFirebird).string());
 }
 
 TEST(ConectaBanco, SemLumarIniNemLumarFdbEncerra) {

@@ -3,14 +3,22 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+
+#include "util/sistema.h"
 
 namespace fiscalis::teste {
 
 PastaTemporaria::PastaTemporaria() {
-    std::string modelo = (std::filesystem::temp_directory_path() / "fiscalis-XXXXXX").string();
-    if (!mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp falhou");
-    caminho_ = modelo;
+    std::random_device aleatorio;
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+        const auto nome = "fiscalis-" + std::to_string(IdDoProcesso()) + "-" +
+                          std::to_string(aleatorio() % 1000000000u);
+        caminho_ = std::filesystem::temp_directory_path() / nome;
+        if (std::filesystem::create_directory(caminho_)) return;
+    }
+    throw std::runtime_error("não foi possível criar uma pasta temporária");
 }
 
 PastaTemporaria::~PastaTemporaria() {

@@ -57,9 +57,10 @@ TEST(Ini, Utf8ComOuSemMarcaEPastaNoLugar) {
         ArquivoIni ini(pasta / "SEF.INI");
         EXPECT_EQ(ini.Le("CONF", "RESP"), "Maria José da Silva");
         EXPECT_EQ(ini.Le("CONTABILISTA", "Endereço"), "Rua Ç");
-        // Written back in Windows-1252, whole.
+        // Written back in Windows-1252, whole, with the system's line ends.
         ini.Grava("CONF", "IPI", "1");
-        const std::string bytes = LeArquivo(pasta / "SEF.INI");
+        std::string bytes = LeArquivo(pasta / "SEF.INI");
+        std::erase(bytes, '\r');
         EXPECT_EQ(bytes.rfind("[CONF]\nRESP=Maria Jos\xE9 da Silva\nIPI=1\n", 0), 0u) << bytes;
         EXPECT_NE(bytes.find("Endere\xE7o=Rua \xC7\n"), std::string::npos) << bytes;
     }

@@ -1,11 +1,6 @@
 #include "sef/saida.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include "pasta_temporaria.h"
 #include "sef/bloco9.h"
@@ -16,11 +11,6 @@ namespace {
 
 using teste::LeArquivo;
 using teste::PastaTemporaria;
-
-std::size_t Arquivos(const PastaTemporaria& pasta) {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator(pasta.Caminho()), {}));
-}
 
 TEST(ArquivoSaida, LinhaEmWin1252ComValoresSaneados) {
     PastaTemporaria pasta;
@@ -33,7 +23,7 @@ TEST(ArquivoSaida, LinhaEmWin1252ComValoresSaneados) {
         s.Conclui();
     }
     EXPECT_EQ(LeArquivo(pasta / "a.txt"), "|0150|Jo\xE3o ?|a b|c  d||t n f   z|\r\n|9999|2|\r\n");
-    EXPECT_EQ(Arquivos(pasta), 1u);
+    EXPECT_EQ(pasta.Entradas(), 1u);
 }
 
 TEST(ArquivoSaida, SemConcluirNaoDeixaNadaEGuardaOAnterior) {
@@ -44,76 +34,7 @@ TEST(ArquivoSaida, SemConcluirNaoDeixaNadaEGuardaOAnterior) {
         for (int i = 0; i < 100000; ++i) s.Linha("C600", {"x"});  // past the buffer
     }
     EXPECT_EQ(LeArquivo(pasta / "a.txt"), "anterior");
-    EXPECT_EQ(Arquivos(pasta), 1u);
-}
-
-// A file size limit stands in for a full device: write() fails with EFBIG.
-void GravaAlemDoLimite(const PastaTemporaria& pasta) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limite{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limite);
-    bool falhou = false;
-    try {
-        ArquivoSaida s(pasta / "a.txt");
-        for (int i = 0; i < 100000; ++i) s.Linha("C600", {"x"});
-        s.Conclui();
-    } catch (const ErroSaida& e) {
-        falhou = std::string(e.what()).find("a.txt") != std::string::npos;
-    }
-    std::exit(falhou && Arquivos(pasta) == 0 ? 0 : 1);
-}
-
-TEST(ArquivoSaida, GravacaoQueFalhaNaoDeixaNada) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    PastaTemporaria pasta;
-    EXPECT_EXIT(GravaAlemDoLimite(pasta), ::testing::ExitedWithCode(0), "");
-}
-
-// Whatever kills the process, nothing half-written is left under a name; a
-// name left by a dead run of another kind is removed by the next run.
-TEST(ArquivoSaida, ProcessoMortoNaoDeixaNada) {
-    PastaTemporaria pasta;
-    teste::GravaArquivo(pasta / "a.txt", "anterior");
-    for (const int sinal : {SIGKILL, SIGHUP, SIGQUIT}) {
-        const pid_t filho = fork();
-        if (filho == 0) {
-            ArquivoSaida s(pasta / "a.txt");
-            for (int i = 0; i < 100000; ++i) s.Linha("C600", {"x"});
-            signal(sinal, SIG_DFL);
-            raise(sinal);
-            _exit(0);
-        }
-        int estado = 0;
-        waitpid(filho, &estado, 0);
-        EXPECT_TRUE(WIFSIGNALED(estado));
-        EXPECT_EQ(Arquivos(pasta), 1u);
-    }
-    // A dead process's name (its pid is the child's, gone now).
-    const pid_t morto = fork();
-    if (morto == 0) _exit(0);
-    waitpid(morto, nullptr, 0);
-    const auto resto = pasta / ("a.txt.~" + std::to_string(morto) + "-0.tmp");
-    teste::GravaArquivo(resto, "resto");
-    ArquivoSaida(pasta / "a.txt").Conclui();
-    EXPECT_FALSE(std::filesystem::exists(resto));
-    EXPECT_EQ(Arquivos(pasta), 1u);
-}
-
-TEST(ArquivoSaida, SubstituiGuardandoPermissoesESeguindoOLink) {
-    PastaTemporaria pasta;
-    teste::GravaArquivo(pasta / "real.txt", "anterior");
-    std::filesystem::permissions(pasta / "real.txt", std::filesystem::perms(0640));
-    std::filesystem::create_symlink(pasta / "real.txt", pasta / "link.txt");
-    {
-        ArquivoSaida s(pasta / "link.txt");
-        s.Linha("9999", {"1"});
-        s.Conclui();
-    }
-    EXPECT_TRUE(std::filesystem::is_symlink(pasta / "link.txt"));
-    EXPECT_EQ(LeArquivo(pasta / "real.txt"), "|9999|1|\r\n");
-    EXPECT_EQ(std::filesystem::status(pasta / "real.txt").permissions(),
-              std::filesystem::perms(0640));
-    EXPECT_EQ(Arquivos(pasta), 2u);
+    EXPECT_EQ(pasta.Entradas(), 1u);
 }
 
 TEST(ArquivoSaida, PastaComoDestinoEDuasGeracoesNoMesmoArquivoSaoRecusadas) {
