@@ -107,6 +107,13 @@ std::string NovoCPF(Sorteio& s) {
         DigitosVerificadores(b, {10, 9, 8, 7, 6, 5, 4, 3, 2}, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2});
     return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9);
 }
+// A Pernambuco state registration (e-Fisco: 7 digits and two check digits).
+std::string IEPE(long long base) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%07lld", base % 10000000LL);
+    const auto d = DigitosVerificadores(b, {8, 7, 6, 5, 4, 3, 2}, {9, 8, 7, 6, 5, 4, 3, 2});
+    return d.substr(0, 7) + "-" + d.substr(7);
+}
 std::string NovoCNPJ(Sorteio& s) {
     std::string b;
     for (int i = 0; i < 8; ++i) b += static_cast<char>('0' + s.Entre(0, 9));
@@ -305,7 +312,7 @@ class Gerador {
             const std::string nome =
                 empresa ? s_.Um(empresas) + " " + s_.Um(sobrenomes) + " Ltda"
                         : s_.Um(nomes) + " " + s_.Um(sobrenomes) + " " + s_.Um(sobrenomes);
-            cliente({N(id), nome, "1058", empresa ? N(s_.Entre(1000000, 9999999)) : "ISENTO",
+            cliente({N(id), nome, "1058", empresa ? IEPE(s_.Entre(1000000, 9999999)) : "ISENTO",
                      empresa ? N(s_.Entre(10000, 99999)) : "", N(c.id), "50000-000",
                      "Rua " + s_.Um(sobrenomes), N(s_.Entre(1, 2000)), "", "Centro",
                      "81" + N(s_.Entre(30000000, 39999999)), ""});
@@ -327,7 +334,7 @@ class Gerador {
                         "1058",
                         NovoCNPJ(s_),
                         {},
-                        N(s_.Entre(100000000, 999999999)),
+                        IEPE(s_.Entre(100000000, 999999999) / 100),
                         "",
                         N(c.id),
                         "54000-000",
@@ -344,7 +351,7 @@ class Gerador {
                     "1058",
                     "10.835.932/0001-08",
                     {},
-                    "0005943-80",
+                    IEPE(5943),
                     "",
                     "2611606",
                     "50050-902",
@@ -359,7 +366,7 @@ class Gerador {
                     "1058",
                     "33.000.118/0001-79",
                     {},
-                    "0012345-01",
+                    IEPE(12345),
                     "",
                     "2611606",
                     "50030-000",
@@ -372,9 +379,9 @@ class Gerador {
         fornecedor({N(9003),
                     "Transportes Rápido Agreste Ltda",
                     "1058",
-                    "02.456.789/0001-30",
+                    "02.456.789/0001-15",
                     {},
-                    "0456789-12",
+                    IEPE(456789),
                     "",
                     "2604106",
                     "55000-000",
@@ -620,10 +627,11 @@ class Gerador {
                 bc += aliquota ? valor : 0;
                 imposto += Percentual(valor, aliquota);
             }
-            nota({N(id), N(fornecedor), "12", "55", "1", N(s_.Entre(1000, 999999)),
-                  Dia(std::max(1, dia - 2)), Dia(dia), s_.Chance(20) ? "S" : "N", "100",
-                  Chave(o_.ano, o_.mes, N(s_.Entre(10000000000000LL, 99999999999999LL)), "55", id,
-                        s_.Entre(0, 99999999)),
+            const long long numero = s_.Entre(1000, 999999);
+            nota({N(id), N(fornecedor), "12", "55", "1", N(numero), Dia(std::max(1, dia - 2)),
+                  Dia(dia), s_.Chance(20) ? "S" : "N", "100",
+                  Chave(o_.ano, o_.mes, N(s_.Entre(10000000000000LL, 99999999999999LL)), "55",
+                        numero, s_.Entre(0, 99999999)),
                   "1", "1", Dinheiro(total), "0", Dinheiro(bc), Dinheiro(imposto), Dinheiro(bcSt),
                   Dinheiro(valorSt)});
             depois.Grava();
@@ -682,7 +690,7 @@ class Gerador {
                 nota({N(id), N(c.fornecedor), N(c.natureza), c.modelo, "1", N(5000 + id),
                       Dia(std::max(1, dia - 3)), Dia(dia), c.status,
                       std::string(c.modelo) == "57"
-                          ? Valor(Chave(o_.ano, o_.mes, "02456789000130", "57", id, id))
+                          ? Valor(Chave(o_.ano, o_.mes, "02456789000115", "57", 5000 + id, id))
                           : Valor(),
                       "1", Dinheiro(total)});
                 depois.Grava();

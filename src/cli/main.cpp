@@ -1,5 +1,6 @@
 // fiscalis-cli: the command-line front end on the same engine as the wizard.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <cstdio>
@@ -291,7 +292,35 @@ int ComandoGerar(const OpcoesGerar& o) {
     return kGerado;
 }
 
-int ComandoVerificar(const std::string& arquivo) {
+// Findings in JSON, for other tools: one object per finding, texts in UTF-8.
+void ImprimeJson(const std::string& arquivo, const std::vector<ProblemaArquivo>& problemas,
+                 bool avisos) {
+    nlohmann::json lista = nlohmann::json::array();
+    for (const auto& p : problemas) {
+        if (p.gravidade == Gravidade::Aviso && !avisos) continue;
+        nlohmann::json j = {{"linha", p.linha},
+                            {"gravidade", p.gravidade == Gravidade::Erro ? "erro" : "aviso"},
+                            {"mensagem", p.mensagem}};
+        if (!p.registro.empty()) j["registro"] = p.registro;
+        if (p.campo > 0) {
+            j["campo"] = p.campo;
+            j["nome_campo"] = p.nomeCampo;
+            j["valor"] = p.valor;
+        }
+        if (p.ocorrencias > 1) j["ocorrencias"] = p.ocorrencias;
+        lista.push_back(std::move(j));
+    }
+    const auto erros = ContaErros(problemas);
+    std::size_t total = 0;
+    for (const auto& p : problemas) total += p.ocorrencias;
+    const nlohmann::json saida = {{"arquivo", arquivo},
+                                  {"erros", erros},
+                                  {"avisos", total - erros},
+                                  {"problemas", std::move(lista)}};
+    std::cout << saida.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+int ComandoVerificar(const std::string& arquivo, bool avisos, bool json) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(arquivo, ec)) {
         std::cerr << (std::filesystem::exists(arquivo, ec) ? "Não é um arquivo: "
@@ -306,18 +335,28 @@ int ComandoVerificar(const std::string& arquivo) {
         std::cerr << e.what() << '\n';
         return 2;
     }
+    const auto erros = ContaErros(problemas);
+    std::size_t total = 0;
+    for (const auto& p : problemas) total += p.ocorrencias;
+    const auto nAvisos = total - erros;
+    if (json) {
+        ImprimeJson(arquivo, problemas, avisos);
+        return erros ? 1 : 0;
+    }
     for (const auto& p : problemas) {
-        if (p.linha)
-            std::cout << arquivo << ":" << p.linha << ": " << p.mensagem << '\n';
-        else
-            std::cout << arquivo << ": " << p.mensagem << '\n';
+        if (p.gravidade == Gravidade::Aviso && !avisos) continue;
+        std::cout << arquivo;
+        if (p.linha) std::cout << ":" << p.linha;
+        std::cout << ": " << (p.gravidade == Gravidade::Erro ? "erro" : "aviso") << ": "
+                  << p.Texto() << '\n';
     }
-    if (problemas.empty()) {
-        std::cout << arquivo << ": estrutura correta.\n";
-        return 0;
-    }
-    std::cout << arquivo << ": " << problemas.size() << " problema(s).\n";
-    return 1;
+    std::cout << arquivo << ": ";
+    if (erros == 0 && nAvisos == 0)
+        std::cout << "nenhum problema encontrado.\n";
+    else
+        std::cout << erros << " erro(s), " << nAvisos << " aviso(s)"
+                  << (nAvisos && !avisos ? " (use --avisos para vê-los)" : "") << ".\n";
+    return erros ? 1 : 0;
 }
 
 // CLI11's own texts, in the clerk's language.
@@ -436,12 +475,17 @@ int main(int argc, char** argv) {
         "--cpf 529.982.247-25");
 
     std::string arquivo;
-    auto* verificar =
-        app.add_subcommand("verificar", "Confere a estrutura de um arquivo SEF II, sem o banco.");
+    auto* verificar = app.add_subcommand("verificar",
+                                         "Confere um arquivo SEF II como o programa da SEFAZ, sem "
+                                         "o banco: estrutura, cada campo e as referências.");
+    bool avisos = false, json = false;
     verificar->add_option("arquivo", arquivo, "O arquivo a conferir")->required();
+    verificar->add_flag("--avisos", avisos, "Mostra também os avisos (o que convém conferir)");
+    verificar->add_flag("--json", json, "Lista os problemas em JSON, para outros programas");
     verificar->footer(
-        "Saída: 0 estrutura correta; 1 problemas (listados com a linha); 2 arquivo ausente ou "
-        "ilegível.\nExemplo: fiscalis-cli verificar \"LFPD 05 - LA ICMS IPI.txt\"");
+        "Saída: 0 sem erros; 1 com erros (listados com a linha, o registro e o campo); 2 "
+        "arquivo ausente ou ilegível.\nExemplo: fiscalis-cli verificar --avisos \"LFPD 05 - LA "
+        "ICMS IPI.txt\"");
 
     std::string senha, ini;
     auto* cmdSenha = app.add_subcommand(
@@ -462,7 +506,7 @@ int main(int argc, char** argv) {
     g.temIndicador = indicador->count() > 0;
     try {
         if (*gerar) return ComandoGerar(g);
-        if (*verificar) return ComandoVerificar(arquivo);
+        if (*verificar) return ComandoVerificar(arquivo, avisos, json);
         if (*cmdSenha) return ComandoSenha(senha, ini);
     } catch (const std::exception& e) {
         std::cerr << "fiscalis-cli: " << e.what() << '\n';

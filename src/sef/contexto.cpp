@@ -1,6 +1,7 @@
 #include "sef/contexto.h"
 
 #include "db/consulta.h"
+#include "sef/leiaute.h"
 #include "util/texto.h"
 
 namespace fiscalis {
@@ -33,6 +34,13 @@ ContextoGeracao::ContextoGeracao(Conexao& c, Parametros parametros, ArquivoSaida
       fArquivo(saida),
       GaugeProgresso(observador),
       observador_(observador) {}
+
+void ContextoGeracao::ConfereLeiaute(std::string_view codigo, std::size_t campos) {
+    if (CamposDoRegistro(codigo) != static_cast<int>(campos))
+        throw std::logic_error("registro " + std::string(codigo) + " com " +
+                               std::to_string(campos) + " campos; o leiaute tem " +
+                               std::to_string(CamposDoRegistro(codigo)));
+}
 
 void ContextoGeracao::Etapa(const std::string& texto) {
     if (observador_) observador_->Etapa(texto);

@@ -63,10 +63,12 @@ class ContextoGeracao {
     // Adds one to the counter and writes the line.
     void Registro(int& contador, std::string_view codigo,
                   std::initializer_list<std::string_view> campos) {
+        ConfereLeiaute(codigo, campos.size());
         ++contador;
         fArquivo.Linha(codigo, campos);
     }
     void Registro(int& contador, std::string_view codigo, const std::vector<std::string>& campos) {
+        ConfereLeiaute(codigo, campos.size());
         ++contador;
         fArquivo.Linha(codigo, campos);
     }
@@ -115,6 +117,9 @@ class ContextoGeracao {
     int iTotalRegInv = 0;
 
   private:
+    // A writer whose line does not match its record's layout is a bug: it
+    // must not reach the file.
+    static void ConfereLeiaute(std::string_view codigo, std::size_t campos);
     void RecolheProblemasDaConexao();
     ObservadorProgresso* observador_;
     std::vector<Problema> problemas_;

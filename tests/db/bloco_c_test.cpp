@@ -36,7 +36,7 @@ class BlocoC : public ::testing::Test, public teste::GeracaoTeste {
         EXPECT_TRUE(teste::LeArquivo(pasta / "saida.txt") ==
                     teste::LeArquivo(pasta / "por-pai.txt"));
         EXPECT_TRUE(resultado.gerado) << resultado.erro;
-        EXPECT_TRUE(VerificaArquivo(pasta / "saida.txt").empty());
+        EXPECT_TRUE(teste::EstruturaCorreta(pasta / "saida.txt"));
         return Linhas();
     }
     ResultadoGeracao resultado;

@@ -27,7 +27,7 @@ class BlocoE : public ::testing::Test, public teste::GeracaoTeste {
                     teste::LeArquivo(pasta / "por-pai.txt"));
         EXPECT_TRUE(resultado.gerado) << resultado.erro;
         EXPECT_FALSE(resultado.ComProblemas());
-        EXPECT_TRUE(VerificaArquivo(pasta / "saida.txt").empty());
+        EXPECT_TRUE(teste::EstruturaCorreta(pasta / "saida.txt"));
         std::vector<std::string> e;
         for (const auto& l : Linhas())
             if (l.rfind("|E", 0) == 0) e.push_back(l);

@@ -19,7 +19,7 @@ class BlocoH : public ::testing::Test, public teste::GeracaoTeste {
         const auto r = Gera(p);
         EXPECT_TRUE(r.gerado) << r.erro;
         EXPECT_FALSE(r.ComProblemas());
-        EXPECT_TRUE(VerificaArquivo(pasta / "saida.txt").empty());
+        EXPECT_TRUE(teste::EstruturaCorreta(pasta / "saida.txt"));
         std::vector<std::string> h;
         for (const auto& l : Linhas())
             if (l.rfind("|H", 0) == 0) h.push_back(l);

@@ -25,7 +25,7 @@ class DadosIncomuns : public ::testing::Test, public teste::GeracaoTeste {
         Gera(p, "por-pai.txt");
         r = Gera(Base(tipo));
         EXPECT_TRUE(r.gerado) << r.erro;
-        EXPECT_TRUE(VerificaArquivo(pasta / "saida.txt").empty());
+        EXPECT_TRUE(teste::EstruturaCorreta(pasta / "saida.txt"));
         EXPECT_TRUE(teste::LeArquivo(pasta / "saida.txt") ==
                     teste::LeArquivo(pasta / "por-pai.txt"));
         return Linhas();

@@ -58,7 +58,7 @@ TEST_F(Geracao, BlocoZeroECodigosPorTipo) {
         EXPECT_EQ(f0000[14], c.conteudo);
         EXPECT_EQ(LinhasDe(linhas, "0030").at(0), c.linha0030);
         EXPECT_EQ(LinhasDe(linhas, "0990").at(0), "|0990|" + std::to_string(c.bloco0.size()) + "|");
-        EXPECT_TRUE(VerificaArquivo(pasta / "saida.txt").empty());
+        EXPECT_TRUE(teste::SemErros(pasta / "saida.txt"));
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(Geracao, BytesDoArquivo) {
             ++crlf;
         }
     EXPECT_EQ(crlf, Linhas().size());
-    EXPECT_TRUE(VerificaArquivo(pasta / "saida.txt").empty());
+    EXPECT_TRUE(teste::SemErros(pasta / "saida.txt"));
 }
 
 TEST_F(Geracao, PastaInexistenteNaoDeixaNada) {

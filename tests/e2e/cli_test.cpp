@@ -57,7 +57,7 @@ TEST_F(Cli, GeraEVerifica) {
     EXPECT_EQ(teste::LinhasDe(linhas, "0005").at(0).rfind("|0005|Fulano|900|52998224725|", 0), 0u);
     const auto v = Roda("verificar lfpd05.txt", pasta.Caminho());
     EXPECT_EQ(v.codigo, 0) << v.texto;
-    EXPECT_NE(v.texto.find("estrutura correta"), std::string::npos);
+    EXPECT_NE(v.texto.find("nenhum problema encontrado"), std::string::npos) << v.texto;
 }
 
 TEST_F(Cli, PadroesDoSEFINI) {
@@ -204,7 +204,8 @@ TEST_F(Cli, VerificarApontaALinha) {
     teste::GravaArquivo(pasta / "ruim.txt", "|0000|LFPD|\r\n|9999|1|\r\n");
     const auto r = Roda("verificar ruim.txt", pasta.Caminho());
     EXPECT_EQ(r.codigo, 1);
-    EXPECT_NE(r.texto.find("ruim.txt:1: registro 0000 com 1 campos"), std::string::npos) << r.texto;
+    EXPECT_NE(r.texto.find("ruim.txt:1: erro: registro 0000 com 1 campos"), std::string::npos)
+        << r.texto;
     EXPECT_EQ(Roda("verificar nao-existe.txt", pasta.Caminho()).codigo, 2);
 }
 
@@ -225,7 +226,8 @@ TEST(Demo, OsTresArquivosDoMesPassamNaVerificacao) {
               0);
     ASSERT_EQ(std::system(("'" FISCALIS_ERP_DEMO "' '" + banco.string() + "'").c_str()), 0);
     teste::GravaContabilista(pasta.Caminho());
-    const std::string comum = "gerar --quieto --banco '" + banco.string() + "' --cpf 52998224725 ";
+    const std::string comum =
+        "gerar --quieto --banco '" + banco.string() + "' --cpf 52998224725 --responsavel Fulano ";
     const std::vector<std::pair<std::string, std::string>> arquivos = {
         {"lfpd01.txt", "--tipo lfpd01 --inicio 01/11/2026 --fim 30/11/2026 --ipi sim"},
         {"lfpd05.txt", "--tipo lfpd05 --inicio 01/11/2026 --fim 30/11/2026"},

@@ -1,8 +1,33 @@
 #include "geracao_teste.h"
 
+#include "sef/verificador.h"
+
 #include "util/win1252.h"
 
 namespace fiscalis::teste {
+
+namespace {
+::testing::AssertionResult SemErrosQue(const std::filesystem::path& arquivo, bool soEstrutura) {
+    const auto problemas = VerificaArquivo(arquivo);
+    auto r = ::testing::AssertionFailure();
+    r << arquivo.filename().string() << " tem erros:";
+    bool algum = false;
+    for (const auto& p : problemas) {
+        if (p.gravidade != Gravidade::Erro || (soEstrutura && p.campo > 0)) continue;
+        r << "\n  linha " << p.linha << ": " << p.Texto();
+        algum = true;
+    }
+    return algum ? r : ::testing::AssertionSuccess();
+}
+}  // namespace
+
+::testing::AssertionResult SemErros(const std::filesystem::path& arquivo) {
+    return SemErrosQue(arquivo, false);
+}
+
+::testing::AssertionResult EstruturaCorreta(const std::filesystem::path& arquivo) {
+    return SemErrosQue(arquivo, true);
+}
 
 std::vector<std::string> Campos(const std::string& linha) {
     std::vector<std::string> r;

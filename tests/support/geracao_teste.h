@@ -2,6 +2,8 @@
 // output and SEF.INI: what the run tests share.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,13 @@ std::vector<std::string> Campos(const std::string& linha);
 
 // The file's lines, decoded from Windows-1252, without their CR LF.
 std::vector<std::string> LinhasDoArquivo(const std::filesystem::path& arquivo);
+
+// Success when the checker finds nothing the state's program would refuse;
+// otherwise the errors, one per line.
+::testing::AssertionResult SemErros(const std::filesystem::path& arquivo);
+// The same for the file's frame only (lines, blocks, counts): for the small
+// fixtures, whose data is partial on purpose (keys "K1", no 0150 lines).
+::testing::AssertionResult EstruturaCorreta(const std::filesystem::path& arquivo);
 
 // The lines of one record type.
 std::vector<std::string> LinhasDe(const std::vector<std::string>& linhas, const std::string& reg);

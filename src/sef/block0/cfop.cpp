@@ -79,9 +79,7 @@ constexpr Linha kTabela[] = {
     {"SP99", "5949 6949 7949"},
 };
 
-}  // namespace
-
-std::string ClassificaCFOP(std::string_view cfop) {
+const std::unordered_map<std::string, std::string>& Tabela() {
     static const std::unordered_map<std::string, std::string> tabela = [] {
         std::unordered_map<std::string, std::string> t;
         for (const auto& linha : kTabela) {
@@ -94,8 +92,28 @@ std::string ClassificaCFOP(std::string_view cfop) {
         }
         return t;
     }();
+    return tabela;
+}
+
+}  // namespace
+
+std::string ClassificaCFOP(std::string_view cfop) {
+    const auto& tabela = Tabela();
     const auto it = tabela.find(std::string(cfop));
     return it == tabela.end() ? "OP00" : it->second;
+}
+
+bool CFOPDaTabela(std::string_view cfop) {
+    return Tabela().count(std::string(cfop)) != 0;
+}
+
+const std::vector<std::string>& CodigosDeLancamento() {
+    static const std::vector<std::string> codigos = [] {
+        std::vector<std::string> c = {"OP00"};
+        for (const auto& linha : kTabela) c.emplace_back(linha.codigo);
+        return c;
+    }();
+    return codigos;
 }
 
 }  // namespace fiscalis

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fiscalis {
 
@@ -9,5 +10,11 @@ namespace fiscalis {
 // SP99 for exits, OP00 for anything else. The comparison is exact: no
 // trimming, no points removed.
 std::string ClassificaCFOP(std::string_view cfop);
+
+// Whether the CFOP stands in the table above.
+bool CFOPDaTabela(std::string_view cfop);
+
+// Every entry code the table gives, and OP00.
+const std::vector<std::string>& CodigosDeLancamento();
 
 }  // namespace fiscalis

@@ -8,9 +8,13 @@ namespace fiscalis {
 
 namespace {
 
+// The models of every document a file names its participant on: besides the
+// invoices, the utility bills and transport documents of block E, whose
+// suppliers would otherwise have no 0150 line.
 const std::string kModelos =
     "where ((MODELO = '1') or (MODELO = '4') or (MODELO = '8') or (MODELO = '55') or "
-    "(MODELO = '57')) and DATA between ";
+    "(MODELO = '57') or (MODELO = '08') or (MODELO = '6') or (MODELO = '06') or "
+    "(MODELO = '21') or (MODELO = '22') or (MODELO = '28') or (MODELO = '29')) and DATA between ";
 
 }  // namespace
 

@@ -93,7 +93,11 @@ void BlocoE::pRegistroE100() {
 void BlocoE::pRegistroE105(const std::string& sID_Nota) {
     auto& q = QRYREGE105;
     filhosE105_.Seleciona(sID_Nota);
-    for (; filhosE105_.Tem(); filhosE105_.Proximo(), ctx_.GaugeProgresso.Avanca())
+    for (; filhosE105_.Tem(); filhosE105_.Proximo(), ctx_.GaugeProgresso.Avanca()) {
+        // A bill without items gives one group of nulls: a line without CFOP,
+        // which the state refuses, with nothing to book. Like a cancelled
+        // bill, it has no E105.
+        if (q.Coluna("CFOP").Nulo() && q.Coluna("VLR_TOTAL").Nulo()) continue;
         ctx_.Registro(
             ctx_.qt.iQt_E105, "E105",
             {FormataValor(q.Coluna("VLR_TOTAL").Moeda()),
@@ -101,6 +105,7 @@ void BlocoE::pRegistroE105(const std::string& sID_Nota) {
              FormataValor(q.Coluna("VLR_BC_ICMS").Moeda()), FormataValor(q.Coluna("VTAXA").Moeda()),
              FormataValor(q.Coluna("VLR_ICMS").Moeda()), FormataValor(q.Coluna("VLR_ST").Moeda()),
              "", "", ""});
+    }
 }
 
 void BlocoE::pRegistroE120() {
