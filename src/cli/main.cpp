@@ -235,8 +235,21 @@ void ConfiguraBanco(Conexao& conexao, const OpcoesGerar& o) {
     if (!o.senha.empty()) conexao.DefineParametro("Password", o.senha);
 }
 
+// The checker's findings in the written file, one line per kind.
+void ImprimeConferencia(const ResultadoGeracao& r) {
+    if (r.conferencia.empty()) return;
+    const auto erros = r.ErrosNaConferencia();
+    std::size_t total = 0;
+    for (const auto& p : r.conferencia) total += p.ocorrencias;
+    std::cout << "Conferência do arquivo: " << erros << " erro(s), " << total - erros
+              << " aviso(s):\n";
+    for (const auto& g : AgrupaProblemas(r.conferencia))
+        std::cout << "  - " << (g.gravidade == Gravidade::Erro ? "erro: " : "aviso: ") << g.Texto()
+                  << '\n';
+}
+
 void ImprimeProblemas(const ResultadoGeracao& r) {
-    if (!r.ComProblemas()) return;
+    if (!r.bErros && r.problemas.empty()) return;
     std::cout << "Problemas";
     if (!r.sErros.empty()) std::cout << " (registros: " << r.sErros << ")";
     std::cout << ":\n";
@@ -283,12 +296,14 @@ int ComandoGerar(const OpcoesGerar& o) {
                   << '\n';
     std::cout << "  total   " << r.totalLinhas << '\n';
     ImprimeProblemas(r);
+    ImprimeConferencia(r);
     if (r.ComProblemas()) {
         std::cout << "Arquivo gerado COM PROBLEMAS: confira a lista acima antes de entregá-lo.\n";
         std::cout << "Registro da geração: " << diario.Arquivo().string() << '\n';
         return kGeradoComProblemas;
     }
-    std::cout << "Arquivo gerado com sucesso.\n";
+    std::cout << (r.conferencia.empty() ? "Arquivo gerado com sucesso.\n"
+                                        : "Arquivo gerado com sucesso; confira os avisos acima.\n");
     return kGerado;
 }
 

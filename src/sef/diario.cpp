@@ -54,6 +54,9 @@ void Diario::Fim(const ResultadoGeracao& r) {
     for (const auto& [codigo, n] : r.linhasPorRegistro) t << "  " << codigo << " " << n << "\r\n";
     if (r.gerado) t << "  total " << r.totalLinhas << " linhas\r\n";
     for (const auto& pr : r.problemas) t << "  problema: " << TextoProblema(pr) << "\r\n";
+    for (const auto& g : AgrupaProblemas(r.conferencia))
+        t << "  conferência: " << (g.gravidade == Gravidade::Erro ? "erro: " : "aviso: ")
+          << g.Texto() << "\r\n";
     t << Agora() << " fim: "
       << (r.gerado ? (r.ComProblemas() ? "gravado com problemas" : "gravado sem problemas")
                    : (r.cancelado ? "cancelado" : "não gravado: " + r.erro))

@@ -54,6 +54,18 @@ void Resume(const ContextoGeracao& ctx, ResultadoGeracao& r) {
     r.totalLinhas = static_cast<int>(ctx.fArquivo.Linhas());
 }
 
+// The file as written, read back with the checks of `verificar`: the clerk
+// learns of a wrong CNPJ in the ERP before the state's program refuses it.
+void Confere(ContextoGeracao& ctx, ResultadoGeracao& r) {
+    ctx.Etapa("Conferindo o arquivo gerado...");
+    try {
+        r.conferencia = VerificaArquivo(r.arquivo);
+    } catch (const std::exception& e) {
+        ctx.Aviso("conferência",
+                  std::string("o arquivo gravado não pôde ser conferido: ") + e.what(), {});
+    }
+}
+
 }  // namespace
 
 ResultadoGeracao GeraArquivo(Conexao& conexao, const Parametros& parametros,
@@ -85,6 +97,7 @@ ResultadoGeracao GeraArquivo(Conexao& conexao, const Parametros& parametros,
             throw;
         }
         Resume(ctx, r);
+        Confere(ctx, r);
         r.bErros = ctx.bErros;
         r.sErros = ctx.sErros;
         r.problemas = ctx.TomaProblemas();

@@ -9,6 +9,7 @@
 #include "db/conexao.h"
 #include "sef/parametros.h"
 #include "sef/progresso.h"
+#include "sef/verificador.h"
 
 namespace fiscalis {
 
@@ -25,8 +26,13 @@ struct ResultadoGeracao {
     bool bErros = false;
     std::string sErros;
     std::vector<Problema> problemas;
+    // What the checker finds in the written file, read back as the state's
+    // program would read it. Its errors make the run one with problems; its
+    // warnings are listed, for a person to look at.
+    std::vector<ProblemaArquivo> conferencia;
 
-    bool ComProblemas() const { return bErros || !problemas.empty(); }
+    std::size_t ErrosNaConferencia() const { return ContaErros(conferencia); }
+    bool ComProblemas() const { return bErros || !problemas.empty() || ErrosNaConferencia() > 0; }
 };
 
 // Writes the file of `parametros.tipo` to `destino`. Never reports a run with

@@ -677,6 +677,24 @@ QString TForm_Principal::TextoProblemas(const ResultadoGeracao& r) const {
     if (registros.rfind(", ", 0) == 0) registros.erase(0, 2);
     if (!registros.empty()) texto += QStringLiteral("Registros com erro: ") + Q(registros) + '\n';
     for (const auto& p : r.problemas) texto += QStringLiteral("- ") + Q(TextoProblema(p)) + '\n';
+    return texto + TextoConferencia(r);
+}
+
+// The checker's findings in the written file, one line per kind; the log has
+// them all.
+QString TForm_Principal::TextoConferencia(const ResultadoGeracao& r) const {
+    constexpr std::size_t kGrupos = 12;
+    const auto grupos = AgrupaProblemas(r.conferencia);
+    if (grupos.empty()) return {};
+    QString texto = QStringLiteral("Conferência do arquivo:\n");
+    for (std::size_t i = 0; i < grupos.size() && i < kGrupos; ++i)
+        texto += QStringLiteral("- ") +
+                 (grupos[i].gravidade == Gravidade::Erro ? QStringLiteral("erro: ")
+                                                         : QStringLiteral("aviso: ")) +
+                 Q(grupos[i].Texto()) + '\n';
+    if (grupos.size() > kGrupos)
+        texto += QStringLiteral("- e mais %1 tipo(s) de problema (veja o registro da geração)\n")
+                     .arg(grupos.size() - kGrupos);
     return texto;
 }
 
@@ -720,7 +738,12 @@ void TForm_Principal::Termina(const std::filesystem::path& destino) {
             QStringLiteral("Arquivo gerado com problemas"), Dialogos::Tipo::Aviso, botoes);
     else
         escolha = DialogosDoPrograma().Escolha(
-            this, QStringLiteral("Arquivo gerado com sucesso:\n") + caminho,
+            this,
+            QStringLiteral("Arquivo gerado com sucesso:\n") + caminho +
+                (r.conferencia.empty() ? QString()
+                                       : QStringLiteral("\n\n") + TextoConferencia(r) +
+                                             QStringLiteral("\nConfira os avisos antes de "
+                                                            "entregar o arquivo.")),
             QStringLiteral("Arquivo gerado"), Dialogos::Tipo::Informacao, botoes);
     if (escolha == 0) DialogosDoPrograma().AbrePasta(pasta);
     const int resposta = CaixaMensagem(this, QStringLiteral("Deseja gerar outro arquivo?"),

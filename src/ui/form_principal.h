@@ -79,6 +79,7 @@ class TForm_Principal : public TFormPadraoPrincipal {
     void Termina(const std::filesystem::path& destino);
     Parametros ParametrosDaTela() const;
     QString TextoProblemas(const ResultadoGeracao& r) const;
+    QString TextoConferencia(const ResultadoGeracao& r) const;
 
     Conexao& conexao_;
     std::filesystem::path sAtual;

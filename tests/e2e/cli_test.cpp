@@ -207,6 +207,33 @@ TEST_F(Cli, VerificarApontaALinha) {
     EXPECT_NE(r.texto.find("ruim.txt:1: erro: registro 0000 com 1 campos"), std::string::npos)
         << r.texto;
     EXPECT_EQ(Roda("verificar nao-existe.txt", pasta.Caminho()).codigo, 2);
+
+    const auto json = Roda("verificar --json ruim.txt", pasta.Caminho());
+    EXPECT_EQ(json.codigo, 1);
+    for (const char* trecho : {"\"erros\": 7", "\"gravidade\": \"erro\"", "\"linha\": 1",
+                               "\"mensagem\": \"registro 0000 com 1 campos; o leiaute tem 19\""})
+        EXPECT_NE(json.texto.find(trecho), std::string::npos) << trecho << "\n" << json.texto;
+}
+
+// Warnings do not fail a file; --avisos shows them.
+TEST_F(Cli, AvisosSoComAvisos) {
+    const auto r = Gerar(
+        "--tipo lfpd05 --inicio 01/01/2024 --fim 31/01/2024 --cpf 52998224725 "
+        "--responsavel 'Fulano' --saida lfpd05");
+    ASSERT_TRUE(std::filesystem::exists(pasta / "lfpd05.txt")) << r.texto;
+    // The accountant taken out: a warning, not an error.
+    std::string texto = teste::LeArquivo(pasta / "lfpd05.txt");
+    const auto inicio = texto.find("|0100|");
+    texto.replace(inicio, texto.find('\r', inicio) - inicio, "|0100|" + std::string(17, '|'));
+    teste::GravaArquivo(pasta / "lfpd05.txt", texto);
+    const auto sem = Roda("verificar lfpd05.txt", pasta.Caminho());
+    EXPECT_EQ(sem.codigo, 0) << sem.texto;
+    EXPECT_NE(sem.texto.find("0 erro(s), 1 aviso(s) (use --avisos para vê-los)"), std::string::npos)
+        << sem.texto;
+    const auto com = Roda("verificar --avisos lfpd05.txt", pasta.Caminho());
+    EXPECT_EQ(com.codigo, 0);
+    EXPECT_NE(com.texto.find("lfpd05.txt:5: aviso: contabilista não informado"), std::string::npos)
+        << com.texto;
 }
 
 }  // namespace
@@ -242,6 +269,36 @@ TEST(Demo, OsTresArquivosDoMesPassamNaVerificacao) {
     const auto inventario = teste::LinhasDoArquivo(pasta / "lfpd12.txt");
     EXPECT_GT(teste::LinhasDe(inventario, "H030").size(), 10u);
     EXPECT_FALSE(teste::LinhasDe(inventario, "H060").empty());
+}
+
+// A customer's CNPJ and an invoice's key gone wrong in the ERP: the run still
+// writes the file, and names both before the clerk sends it.
+TEST(Demo, ARodadaApontaOQueOERPTemDeErrado) {
+    teste::BancoTeste banco;
+    banco.Fecha();
+    std::filesystem::remove(banco.Arquivo());
+    teste::CriaBancoDemo(banco.Arquivo(), FISCALIS_ERP_DEMO);
+    banco.Executa(
+        "update TB_CLI_PJ set CNPJ = '11.222.333/0001-82' where ID_CLIENTE = (select "
+        "min(V.ID_CLIENTE) from TB_NFVENDA V join TB_CLI_PJ P on P.ID_CLIENTE = V.ID_CLIENTE);"
+        "update TB_NFVENDA set CHV_NFE = substring(CHV_NFE from 1 for 43) || "
+        "iif(substring(CHV_NFE from 44 for 1) = '9', '0', '9') where ID_NFVENDA = (select "
+        "min(ID_NFVENDA) from TB_NFVENDA where CHV_NFE is not null)");
+    banco.Fecha();
+    const auto& pasta = banco.Pasta();
+    teste::GravaContabilista(pasta.Caminho());
+    const auto r = Roda("gerar --quieto --banco '" + banco.Arquivo().string() +
+                            "' --cpf 52998224725 --responsavel Fulano --tipo lfpd01 --inicio "
+                            "01/11/2026 --fim 30/11/2026 --saida lfpd01",
+                        pasta.Caminho());
+    EXPECT_EQ(r.codigo, 1) << r.texto;
+    EXPECT_TRUE(std::filesystem::exists(pasta / "lfpd01.txt"));
+    for (const char* achado :
+         {"erro: registro 0150, campo 5 (CNPJ): CNPJ com dígito verificador errado — linha ",
+          "erro: registro C020, campo 9 (CHV_NFE): chave de acesso com dígito verificador errado "
+          "— linha ",
+          "Arquivo gerado COM PROBLEMAS"})
+        EXPECT_NE(r.texto.find(achado), std::string::npos) << achado << "\n" << r.texto;
 }
 
 // The signals are the program's: a run stopped by any of them ends as a
