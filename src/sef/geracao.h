@@ -32,7 +32,9 @@ struct ResultadoGeracao {
     std::vector<ProblemaArquivo> conferencia;
 
     std::size_t ErrosNaConferencia() const { return ContaErros(conferencia); }
-    bool ComProblemas() const { return bErros || !problemas.empty() || ErrosNaConferencia() > 0; }
+    // A writer or a statement failed.
+    bool ComFalhas() const { return bErros || !problemas.empty(); }
+    bool ComProblemas() const { return ComFalhas() || ErrosNaConferencia() > 0; }
 };
 
 // Writes the file of `parametros.tipo` to `destino`. Never reports a run with

@@ -147,7 +147,7 @@ TEST_F(Bloco0, NotasComplementaresECuponsVinculados) {
                   "' where ID_OBS = 4");
     const auto r = Gera(Base(TipoArquivo::EDoc));
     ASSERT_TRUE(r.gerado);
-    EXPECT_FALSE(r.ComProblemas());
+    EXPECT_FALSE(r.ComFalhas());
     std::vector<std::string> notas;
     for (const auto& l : Linhas())
         if (l.rfind("|0450|", 0) == 0 || l.rfind("|0470|", 0) == 0) notas.push_back(l);

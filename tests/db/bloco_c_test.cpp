@@ -44,7 +44,7 @@ class BlocoC : public ::testing::Test, public teste::GeracaoTeste {
 
 TEST_F(BlocoC, PeriodoVazio) {
     const auto linhas = Arquivo();
-    EXPECT_FALSE(resultado.ComProblemas());
+    EXPECT_FALSE(resultado.ComFalhas());
     EXPECT_EQ(LinhasDe(linhas, "C001"), std::vector<std::string>{"|C001|1|"});
     EXPECT_EQ(LinhasDe(linhas, "C990"), std::vector<std::string>{"|C990|2|"});
 }
@@ -149,7 +149,7 @@ TEST_F(BlocoC, ItensEISS) {
     )");
     for (int ipi : {0, 1}) {
         const auto linhas = Arquivo(ipi);
-        EXPECT_FALSE(resultado.ComProblemas());
+        EXPECT_FALSE(resultado.ComFalhas());
         const auto c300 = LinhasDe(linhas, "C300");
         ASSERT_EQ(c300.size(), 5u);
         const auto servico = Com(c300, 2, "DEFGHIJK").at(0);
@@ -205,7 +205,7 @@ TEST_F(BlocoC, NotasDeConsumidor) {
         insert into TB_NFMANUAL_ITEM values (4, 2, 'X1', 1, 10, 0, 0, 0, 0, 10, 17, -1, '000', '5102');
     )");
     const auto linhas = Arquivo();
-    EXPECT_FALSE(resultado.ComProblemas());
+    EXPECT_FALSE(resultado.ComFalhas());
     const auto c550 = LinhasDe(linhas, "C550");
     ASSERT_EQ(c550.size(), 3u);  // the first note has two CFOPs
     EXPECT_EQ(Com(c550, 10, "100,00").at(0),
@@ -264,7 +264,7 @@ TEST_F(BlocoC, Cupons) {
         insert into TB_CUPOM_ITEM values (13, 3, 2, 'C2', 'UN', 5, 1, '040', '5102', 0, 0, 'I1', 'N');
     )");
     const auto linhas = Arquivo();
-    EXPECT_FALSE(resultado.ComProblemas());
+    EXPECT_FALSE(resultado.ComFalhas());
     const auto c600 = LinhasDe(linhas, "C600");
     ASSERT_EQ(c600.size(), 3u);  // one line per coupon, however many totalizer rows
     EXPECT_EQ(c600[0],

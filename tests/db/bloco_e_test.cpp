@@ -26,7 +26,7 @@ class BlocoE : public ::testing::Test, public teste::GeracaoTeste {
         EXPECT_TRUE(teste::LeArquivo(pasta / "saida.txt") ==
                     teste::LeArquivo(pasta / "por-pai.txt"));
         EXPECT_TRUE(resultado.gerado) << resultado.erro;
-        EXPECT_FALSE(resultado.ComProblemas());
+        EXPECT_FALSE(resultado.ComFalhas());
         EXPECT_TRUE(teste::EstruturaCorreta(pasta / "saida.txt"));
         std::vector<std::string> e;
         for (const auto& l : Linhas())

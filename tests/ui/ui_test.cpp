@@ -100,9 +100,9 @@ class TesteUi : public QObject {
     }
     void Emitente(const char* uf) {
         banco->Executa(
-            std::string("insert into TB_CIDADE_SIS values (1, 'Cidade', '") + uf + "');" +
+            std::string("insert into TB_CIDADE_SIS values (2611606, 'Cidade', '") + uf + "');" +
             "insert into TB_EMITENTE (ID_EMITENTE, NOME, CNPJ, ID_CIDADE, CONTATO) values (1, "
-            "'Loja', '11222333000181', 1, 'Maria Contato')");
+            "'Loja', '11222333000181', 2611606, 'Maria Contato')");
     }
 
   private slots:
