@@ -384,6 +384,10 @@ class TesteUi : public QObject {
     void geracaoComProblemasEBancoInacessivel() {
         Emitente("PE");
         banco->Executa("drop view V_SEF_0400");
+        // And a municipality code the ERP got wrong, which the file's check finds.
+        banco->Executa(
+            "insert into TB_CIDADE_SIS values (2611607, 'Errada', 'PE');"
+            "update TB_EMITENTE set ID_CIDADE = 2611607");
         teste::GravaContabilista(pasta->Caminho());
         auto f = Janela();
         f->rbSEF->setChecked(true);
@@ -400,6 +404,9 @@ class TesteUi : public QObject {
         QCOMPARE(aviso.titulo, QStringLiteral("Arquivo gerado com problemas"));
         QVERIFY(aviso.texto.contains(QStringLiteral("V_SEF_0400")));
         QVERIFY(aviso.texto.contains(QStringLiteral("corrija no ERP os registros apontados")));
+        QVERIFY(aviso.texto.contains(
+            QStringLiteral("Conferência do arquivo:\n- erro: registro 0000, campo 9 (COD_MUN): "
+                           "código do município com dígito verificador errado — linha 1\n")));
         QVERIFY(!aviso.texto.contains(QStringLiteral("sucesso")));
         QVERIFY(!aviso.texto.contains(QStringLiteral(": , ")));
         QCOMPARE(roteiro.pastasAbertas,
