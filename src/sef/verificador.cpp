@@ -141,7 +141,10 @@ struct Bloco {
 
 class Verificador {
   public:
-    std::vector<ProblemaArquivo> Verifica(std::string_view bytes);
+    // The file's first bytes, then each line, then the findings.
+    void Inicio(std::string_view comeco);
+    void Linha(std::string_view linha, bool semLF);
+    std::vector<ProblemaArquivo> Fim();
 
   private:
     void Anota(ProblemaArquivo p);
@@ -220,58 +223,56 @@ void Verificador::Anota(ProblemaArquivo p) {
     ++it->second.ocorrencias;
 }
 
-std::vector<ProblemaArquivo> Verificador::Verifica(std::string_view bytes) {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+void Verificador::Inicio(std::string_view comeco) {
+    if (comeco.substr(0, 3) == "\xEF\xBB\xBF") {
         n_ = 1;
         Problema("o arquivo começa com a marca de ordem de bytes do UTF-8");
+        n_ = 0;
     }
-    std::size_t inicio = 0;
-    n_ = 0;
-    while (inicio < bytes.size()) {
-        auto fim = bytes.find('\n', inicio);
-        const bool semLF = fim == std::string_view::npos;
-        if (semLF) fim = bytes.size();
-        std::string_view linha = bytes.substr(inicio, fim - inicio);
-        inicio = fim + 1;
-        ++n_;
-        if (semLF)
-            Problema("a última linha não termina em CR LF");
-        else if (linha.empty() || linha.back() != '\r')
-            Problema("fim de linha sem CR (deve ser CR LF)");
-        if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
+}
 
-        for (auto& b : ConfereBytes(linha)) Problema(std::move(b));
-        if (linha.size() < 2 || linha.front() != '|' || linha.back() != '|') {
-            Problema("a linha deve começar e terminar com \"|\"");
-            continue;
-        }
-        partes_.clear();
-        const auto corpo = linha.substr(1, linha.size() - 2);
-        for (std::size_t i = 0;;) {
-            const auto pos = corpo.find('|', i);
-            partes_.push_back(
-                corpo.substr(i, pos == std::string_view::npos ? corpo.npos : pos - i));
-            if (pos == std::string_view::npos) break;
-            i = pos + 1;
-        }
-        const std::string_view codigo = partes_[0];
-        const RegistroLeiaute* r = LeiauteDoRegistro(codigo);
-        if (!r) {
-            Problema("registro desconhecido: \"" + std::string(codigo) + "\"");
-            continue;
-        }
-        const auto campos = static_cast<int>(partes_.size()) - 1;
-        const auto esperados = static_cast<int>(r->campos.size());
-        camposLidos_ = campos == esperados;
-        if (!camposLidos_)
-            Problema("registro " + std::string(codigo) + " com " + std::to_string(campos) +
-                     " campos; o leiaute tem " + std::to_string(esperados));
-        Estrutura(codigo);
-        if (camposLidos_) {
-            ConfereCampos(*r);
-            ConfereRegistro(*r);
-        }
+// One line, without its LF; `semLF` for a last line that has none.
+void Verificador::Linha(std::string_view linha, bool semLF) {
+    ++n_;
+    if (semLF)
+        Problema("a última linha não termina em CR LF");
+    else if (linha.empty() || linha.back() != '\r')
+        Problema("fim de linha sem CR (deve ser CR LF)");
+    if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
+
+    for (auto& b : ConfereBytes(linha)) Problema(std::move(b));
+    if (linha.size() < 2 || linha.front() != '|' || linha.back() != '|') {
+        Problema("a linha deve começar e terminar com \"|\"");
+        return;
     }
+    partes_.clear();
+    const auto corpo = linha.substr(1, linha.size() - 2);
+    for (std::size_t i = 0;;) {
+        const auto pos = corpo.find('|', i);
+        partes_.push_back(corpo.substr(i, pos == std::string_view::npos ? corpo.npos : pos - i));
+        if (pos == std::string_view::npos) break;
+        i = pos + 1;
+    }
+    const std::string_view codigo = partes_[0];
+    const RegistroLeiaute* r = LeiauteDoRegistro(codigo);
+    if (!r) {
+        Problema("registro desconhecido: \"" + std::string(codigo) + "\"");
+        return;
+    }
+    const auto campos = static_cast<int>(partes_.size()) - 1;
+    const auto esperados = static_cast<int>(r->campos.size());
+    camposLidos_ = campos == esperados;
+    if (!camposLidos_)
+        Problema("registro " + std::string(codigo) + " com " + std::to_string(campos) +
+                 " campos; o leiaute tem " + std::to_string(esperados));
+    Estrutura(codigo);
+    if (camposLidos_) {
+        ConfereCampos(*r);
+        ConfereRegistro(*r);
+    }
+}
+
+std::vector<ProblemaArquivo> Verificador::Fim() {
     totalLinhas_ = n_;
     Encerra();
     for (auto& [tipo, p] : excedentes_) problemas_.push_back(std::move(p));
@@ -705,15 +706,46 @@ std::string ProblemaArquivo::Texto() const {
 }
 
 std::vector<ProblemaArquivo> VerificaConteudo(std::string_view bytes) {
-    return Verificador().Verifica(bytes);
+    Verificador v;
+    v.Inicio(bytes);
+    for (std::size_t inicio = 0; inicio < bytes.size();) {
+        const auto fim = bytes.find('\n', inicio);
+        if (fim == std::string_view::npos) {
+            v.Linha(bytes.substr(inicio), true);
+            break;
+        }
+        v.Linha(bytes.substr(inicio, fim - inicio), false);
+        inicio = fim + 1;
+    }
+    return v.Fim();
 }
 
 std::vector<ProblemaArquivo> VerificaArquivo(const std::filesystem::path& arquivo) {
     std::ifstream f(arquivo, std::ios::binary);
     if (!f) throw std::runtime_error("Não foi possível ler " + arquivo.string());
-    const std::string bytes(std::istreambuf_iterator<char>(f), {});
+    // Read in blocks: a large month's file is never held whole in memory.
+    constexpr std::size_t kBloco = 1 << 20;
+    Verificador v;
+    std::string dados;
+    bool primeiro = true;
+    std::vector<char> bloco(kBloco);
+    while (f) {
+        f.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+        dados.append(bloco.data(), static_cast<std::size_t>(f.gcount()));
+        if (primeiro && (dados.size() >= 3 || !f)) {
+            v.Inicio(dados);
+            primeiro = false;
+        }
+        std::size_t inicio = 0;
+        for (auto fim = dados.find('\n'); fim != std::string::npos; fim = dados.find('\n', inicio)) {
+            v.Linha(std::string_view(dados).substr(inicio, fim - inicio), false);
+            inicio = fim + 1;
+        }
+        dados.erase(0, inicio);
+    }
     if (f.bad()) throw std::runtime_error("Erro ao ler " + arquivo.string());
-    return VerificaConteudo(bytes);
+    if (!dados.empty()) v.Linha(dados, true);
+    return v.Fim();
 }
 
 std::size_t ContaErros(const std::vector<ProblemaArquivo>& problemas) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "pasta_temporaria.h"
 #include "sef/leiaute.h"
 #include "util/texto.h"
 
@@ -140,18 +141,20 @@ std::vector<std::string> Com(std::vector<std::string> a, const std::vector<std::
 }
 
 // A small LFPD 01 (content 91) of November 2026: one invoice with one item.
+std::vector<std::string> CorpoLfpd01() {
+    return Com(Com({"|0000|LFPD|01112026|30112026|Concei\xE7\xE3o Ltda|11222333000181|PE|"
+                    "032141840|2611606||||2000|0|91|Brasil|||||"},
+                   kBloco0),
+               {"|0200|00000001|Arroz 5 kg|10||", "|0400|005|Venda|SP10|",
+                "|0450|V0001|Entrega em domic\xEDlio|", "|C001|0|",
+                "|C020|1|0|0000001C|55|00|001|123|26261111222333000181550010000001231000001235|"
+                "|10112026|005|0|100,00|0,00|0,00|100,00|0,00|0,00|0,00|0,00|100,00|18,00|"
+                "0,00|0,00||||",
+                "|C300|1|00000001|UN|100,00|1,00|0,00|0,00|100,00||000|5102|100,00|18,00|"
+                "18,00|0,00||0,00||||"});
+}
 std::string Lfpd01() {
-    return Monta(
-        Com(Com({"|0000|LFPD|01112026|30112026|Concei\xE7\xE3o Ltda|11222333000181|PE|"
-                 "032141840|2611606||||2000|0|91|Brasil|||||"},
-                kBloco0),
-            {"|0200|00000001|Arroz 5 kg|10||", "|0400|005|Venda|SP10|",
-             "|0450|V0001|Entrega em domic\xEDlio|", "|C001|0|",
-             "|C020|1|0|0000001C|55|00|001|123|26261111222333000181550010000001231000001235|"
-             "|10112026|005|0|100,00|0,00|0,00|100,00|0,00|0,00|0,00|0,00|100,00|18,00|"
-             "0,00|0,00||||",
-             "|C300|1|00000001|UN|100,00|1,00|0,00|0,00|100,00||000|5102|100,00|18,00|"
-             "18,00|0,00||0,00||||"}));
+    return Monta(CorpoLfpd01());
 }
 
 // A small LFPD 05 (content 20): a purchase and a day of a coupon register.
@@ -314,6 +317,34 @@ TEST(Verificador, AchadosRepetidosSaoAgrupados) {
         << it->Texto();
     EXPECT_NE(it->Texto().find(", ..."), std::string::npos);
     EXPECT_LE(problemas.size(), 210u);
+}
+
+// The file is read in blocks: lines across a block's end, and a last line
+// without its end, are read as from memory.
+TEST(Verificador, ArquivoGrandeLidoEmBlocos) {
+    const std::string item =
+        "|C300|1|00000001|UN|100,00|1,00|0,00|0,00|100,00||000|5102|100,00|18,00|18,00|0,00||"
+        "0,00||||";
+    auto corpo = CorpoLfpd01();
+    corpo.pop_back();
+    for (int i = 0; i < 30000; ++i)  // about 2.4 MB
+        corpo.push_back(i == 20000 ? Substitui(item, "|5102|", "|5999|") : item);
+    const std::string arquivo = Monta(corpo);
+    teste::PastaTemporaria pasta;
+    for (const bool semFimDeLinha : {false, true}) {
+        const std::string bytes = semFimDeLinha ? arquivo.substr(0, arquivo.size() - 2) : arquivo;
+        teste::GravaArquivo(pasta / "grande.txt", bytes);
+        const auto lidos = VerificaArquivo(pasta / "grande.txt");
+        const auto naMemoria = VerificaConteudo(bytes);
+        ASSERT_EQ(lidos.size(), naMemoria.size());
+        for (std::size_t i = 0; i < lidos.size(); ++i) {
+            EXPECT_EQ(lidos[i].linha, naMemoria[i].linha);
+            EXPECT_EQ(lidos[i].Texto(), naMemoria[i].Texto());
+        }
+        std::vector<std::string> textos;
+        for (const auto& p : lidos) textos.push_back(p.Texto());
+        EXPECT_EQ(ContaErros(lidos), semFimDeLinha ? 2u : 1u) << ::testing::PrintToString(textos);
+    }
 }
 
 // The layout and the counts of block 9 agree: every counted record has a layout.
