@@ -4,14 +4,19 @@
 //
 // --forma familia   the program's way: each family of children read once
 // --forma porpai    the ERP's own statements, one run per parent
+// --forma verificar the check every run makes of its file, alone, on the file
+//                   a run left at --saida
 // --forma piso      the floor: the same joined rows streamed once, ungrouped,
 //                   and nothing written (what no form can go below)
 #include <sys/resource.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "db/conecta_banco.h"
@@ -19,6 +24,7 @@
 #include "geracao_teste.h"
 #include "sef/geracao.h"
 #include "sef/progresso.h"
+#include "sef/verificador.h"
 #include "servidor_teste.h"
 
 namespace {
@@ -83,7 +89,7 @@ int main(int argc, char** argv) {
     app.add_option("--fim", fim);
     app.add_option("--data", data, "Data do inventário");
     app.add_option("--saida", saida);
-    app.add_option("--forma", forma, "familia, porpai ou piso");
+    app.add_option("--forma", forma, "familia, porpai, piso ou verificar");
     app.add_flag("--tcp", tcp, "Por TCP, num servidor Firebird próprio em 127.0.0.1");
     app.add_flag("--etapas", mostraEtapas, "O tempo de cada etapa");
     CLI11_PARSE(app, argc, argv);
@@ -93,6 +99,7 @@ int main(int argc, char** argv) {
     p.dtpInicial = *LeData(p.Inventario() ? data : inicio);
     p.dtpFinal = *LeData(p.Inventario() ? data : fim);
     p.medtCPF = "529.982.247-25";
+    p.edtResponsavel = "Maria José da Silva";
     // A working folder of its own, with an accountant: the run is a clean one.
     teste::PastaTemporaria pastaDeTrabalho;
     teste::GravaContabilista(pastaDeTrabalho.Caminho());
@@ -137,7 +144,16 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &antes);
     const auto inicioRelogio = std::chrono::steady_clock::now();
     long linhas = 0;
-    if (forma == "piso") {
+    if (forma == "verificar") {
+        const auto achados = VerificaArquivo(saida);
+        if (ContaErros(achados) > 0) {
+            std::cerr << "o arquivo tem erros\n";
+            return 1;
+        }
+        linhas = static_cast<long>(std::count(
+            std::istreambuf_iterator<char>(std::ifstream(saida, std::ios::binary).rdbuf()),
+            std::istreambuf_iterator<char>(), '\n'));
+    } else if (forma == "piso") {
         const std::string periodo =
             "'" + p.dtpInicial.FormataISO() + "' and '" + p.DataFinal().FormataISO() + "'";
         conexao.IniciaInstantaneo();
@@ -154,6 +170,7 @@ int main(int argc, char** argv) {
         if (!r.gerado || r.ComProblemas()) {
             std::cerr << "falhou: " << r.erro << '\n';
             for (const auto& pr : r.problemas) std::cerr << TextoProblema(pr) << '\n';
+            for (const auto& g : AgrupaProblemas(r.conferencia)) std::cerr << g.Texto() << '\n';
             return 1;
         }
         linhas = r.totalLinhas;

@@ -737,7 +737,8 @@ std::vector<ProblemaArquivo> VerificaArquivo(const std::filesystem::path& arquiv
             primeiro = false;
         }
         std::size_t inicio = 0;
-        for (auto fim = dados.find('\n'); fim != std::string::npos; fim = dados.find('\n', inicio)) {
+        for (auto fim = dados.find('\n'); fim != std::string::npos;
+             fim = dados.find('\n', inicio)) {
             v.Linha(std::string_view(dados).substr(inicio, fim - inicio), false);
             inicio = fim + 1;
         }

@@ -138,14 +138,16 @@ TEST_F(Cli, ArquivoComProblemasSaiCom1ESemArquivoCom2) {
 // as the target, a period over two months.
 TEST_F(Cli, ComoOUsuarioDigita) {
     std::filesystem::create_directory(pasta / "destino");
-    auto r = Gerar("--tipo LFPD05 --cpf 52998224725 --responsavel Fulano --inicio 01/01/2024 "
-              "--saida destino/");
+    auto r = Gerar(
+        "--tipo LFPD05 --cpf 52998224725 --responsavel Fulano --inicio 01/01/2024 "
+        "--saida destino/");
     EXPECT_EQ(r.codigo, 0) << r.texto;
     const auto arquivo = pasta / "destino" / "LFPD 05 - LA ICMS IPI.txt";
     ASSERT_TRUE(std::filesystem::exists(arquivo)) << r.texto;
     EXPECT_NE(r.texto.find("Arquivo: " + arquivo.string()), std::string::npos) << r.texto;
     EXPECT_EQ(teste::LinhasDoArquivo(arquivo).at(0).rfind("|0000|LFPD|01012024|31012024|", 0), 0u);
-    r = Gerar("--tipo lfpd05 --cpf 52998224725 --responsavel Fulano --fim 15/02/2024 --saida destino");
+    r = Gerar(
+        "--tipo lfpd05 --cpf 52998224725 --responsavel Fulano --fim 15/02/2024 --saida destino");
     EXPECT_EQ(r.codigo, 0) << r.texto;
     EXPECT_EQ(teste::LinhasDoArquivo(arquivo).at(0).rfind("|0000|LFPD|01022024|15022024|", 0), 0u);
     r = Gerar("--tipo lfpd05 --cpf 52998224725 --inicio 01/01/2024 --fim 29/02/2024 --saida x");
