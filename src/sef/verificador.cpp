@@ -256,7 +256,7 @@ void Verificador::Linha(std::string_view linha, bool semLF) {
     const std::string_view codigo = partes_[0];
     const RegistroLeiaute* r = LeiauteDoRegistro(codigo);
     if (!r) {
-        Problema("registro desconhecido: \"" + std::string(codigo) + "\"");
+        Problema("registro desconhecido: \"" + DeWin1252(codigo) + "\"");
         return;
     }
     const auto campos = static_cast<int>(partes_.size()) - 1;
@@ -266,6 +266,8 @@ void Verificador::Linha(std::string_view linha, bool semLF) {
         Problema("registro " + std::string(codigo) + " com " + std::to_string(campos) +
                  " campos; o leiaute tem " + std::to_string(esperados));
     Estrutura(codigo);
+    // E065 lines are compared with their own E060 only, never an earlier one.
+    if (codigo == "E060") temE060_ = false;
     if (camposLidos_) {
         ConfereCampos(*r);
         ConfereRegistro(*r);
@@ -544,10 +546,7 @@ void Verificador::ConfereRegistro(const RegistroLeiaute& r) {
         const auto v = P(2);
         if (v.empty()) return;
         const auto [it, novo] = tabela.try_emplace(std::string(v), n_);
-        if (!novo)
-            Erro(r, 2, "código repetido (já na linha " + std::to_string(it->second) + ")");
-        else if (&tabela == &naturezas_)
-            naturezaUsada_.emplace(std::string(v), false);
+        if (!novo) Erro(r, 2, "código repetido (já na linha " + std::to_string(it->second) + ")");
     };
     if (codigo == "0000") {
         const long ini = LeData8(P(3)), fim = LeData8(P(4));
@@ -576,6 +575,7 @@ void Verificador::ConfereRegistro(const RegistroLeiaute& r) {
         unico(itens_);
     } else if (codigo == "0400") {
         unico(naturezas_);
+        if (!P(2).empty()) naturezaUsada_.try_emplace(std::string(P(2)), false);
     } else if (codigo == "0450") {
         unico(informacoes_);
     } else if (codigo == "C020" || codigo == "E020") {
