@@ -52,7 +52,7 @@ class Contrato : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Contrato, TodosOsComandosRodam) {
     const auto comandos = LeComandos();
-    ASSERT_GE(comandos.size(), 44u);
+    ASSERT_GE(comandos.size(), 43u);
     teste::BancoTeste banco;
     if (GetParam()) banco.ExecutaArquivo(teste::Fonte() / "tests" / "data" / "amostra.sql");
     Conexao conexao;

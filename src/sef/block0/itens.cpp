@@ -35,19 +35,28 @@ void Itens::pRegistro0200() {
 
 void Itens::Documentos() {
     auto& q = QRYREG0200;
-    const std::string periodo = ctx_.Periodo();
-    AbreConsulta(
-        q, "select count(distinct IDENTIFICADOR) as QTD from V_SEF_0200 " + kFiltro + periodo);
-    ctx_.IniciaEtapa("Gerando dados do estoque...", static_cast<int>(q.Coluna("QTD").Inteiro()));
+    // The gauge's size is counted on the rows themselves: a count statement
+    // would read every item of every document of the month a second time
+    // (coupons included), as long as the rows take. A month has a few thousand
+    // items.
     AbreConsulta(q, "select distinct IDENTIFICADOR, DESCRICAO, COD_NCM, COD_LST from V_SEF_0200 " +
-                        kFiltro + periodo + "order by IDENTIFICADOR, DESCRICAO, COD_NCM, COD_LST");
-    CodigosUnicos codigos(ctx_, "0200", "item", kDuasDescricoes);
+                        kFiltro + ctx_.Periodo() +
+                        "order by IDENTIFICADOR, DESCRICAO, COD_NCM, COD_LST");
+    std::vector<std::vector<std::string>> linhas;
+    int codigosDistintos = 0;
+    std::string anterior;
     for (; !q.Fim(); q.Proximo()) {
+        const std::string identificador = q.Coluna("IDENTIFICADOR").Texto();
+        if (linhas.empty() || identificador != anterior) ++codigosDistintos;
+        anterior = identificador;
         const std::string lst = q.Coluna("COD_LST").Texto();
-        const std::vector<std::string> campos = {
-            CodigoOito(q.Coluna("IDENTIFICADOR").Texto()),
-            TiraEspacos(q.Coluna("DESCRICAO").Texto()), GeneroDoItem(q.Coluna("COD_NCM").Texto()),
-            lst.empty() ? "" : Direita("0000" + SomenteNumeros(lst), 4)};
+        linhas.push_back({CodigoOito(identificador), TiraEspacos(q.Coluna("DESCRICAO").Texto()),
+                          GeneroDoItem(q.Coluna("COD_NCM").Texto()),
+                          lst.empty() ? "" : Direita("0000" + SomenteNumeros(lst), 4)});
+    }
+    ctx_.IniciaEtapa("Gerando dados do estoque...", codigosDistintos);
+    CodigosUnicos codigos(ctx_, "0200", "item", kDuasDescricoes);
+    for (const auto& campos : linhas) {
         if (!codigos.Novo(campos[0], campos)) continue;
         ctx_.Registro(ctx_.qt.iQt_0200, "0200", campos);
         ctx_.GaugeProgresso.Avanca();
