@@ -40,7 +40,7 @@ std::optional<long long> LeNumero(std::string_view t, int decimais) {
     const bool negativo = !t.empty() && t.front() == '-';
     if (negativo) t.remove_prefix(1);
     const auto virgula = t.find(',');
-    if (virgula == std::string_view::npos || virgula == 0 || virgula > 15 ||
+    if (virgula == std::string_view::npos || virgula == 0 || virgula > 14 ||
         t.size() - virgula - 1 != static_cast<std::size_t>(decimais))
         return std::nullopt;
     const auto inteira = t.substr(0, virgula), fracao = t.substr(virgula + 1);
