@@ -322,6 +322,7 @@ void ImprimeJson(const std::string& arquivo, const std::vector<ProblemaArquivo>&
             j["nome_campo"] = p.nomeCampo;
             j["valor"] = p.valor;
         }
+        if (!p.detalhe.empty()) j["detalhe"] = p.detalhe;
         if (p.ocorrencias > 1) j["ocorrencias"] = p.ocorrencias;
         lista.push_back(std::move(j));
     }

@@ -20,8 +20,9 @@ namespace fiscalis {
 
 namespace {
 
-// Findings of one kind kept one by one; the rest are counted.
+// Findings of one kind kept one by one, and of all kinds; the rest are counted.
 constexpr std::size_t kPorTipo = 200;
+constexpr std::size_t kMaximoDeAchados = 20000;
 
 bool SoDigitos(std::string_view t) {
     return !t.empty() &&
@@ -107,14 +108,14 @@ using TabelaDeCodigos = std::unordered_map<std::string, std::size_t, HashTexto, 
 
 // The problems of the bytes of one line: every control character, and the
 // first byte that is not Windows-1252 text.
-std::vector<std::string> ConfereBytes(std::string_view linha) {
-    std::vector<std::string> r;
+std::vector<std::pair<std::string, std::string>> ConfereBytes(std::string_view linha) {
+    std::vector<std::pair<std::string, std::string>> r;
     std::string outro;
     for (std::size_t i = 0; i < linha.size(); ++i) {
         const auto c = static_cast<unsigned char>(linha[i]);
         if (c < 0x20 || c == 0x7F) {
-            r.push_back("caractere de controle (código " + std::to_string(c) + ") na coluna " +
-                        std::to_string(i + 1));
+            r.emplace_back("caractere de controle",
+                           "código " + std::to_string(c) + ", coluna " + std::to_string(i + 1));
         } else if (!outro.empty()) {
             continue;
         } else if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) {
@@ -128,7 +129,7 @@ std::vector<std::string> ConfereBytes(std::string_view linha) {
                 outro = "texto em UTF-8; o arquivo deve estar em Windows-1252";
         }
     }
-    if (!outro.empty()) r.push_back(outro);
+    if (!outro.empty()) r.emplace_back(outro, "");
     return r;
 }
 
@@ -148,16 +149,22 @@ class Verificador {
 
   private:
     void Anota(ProblemaArquivo p);
-    void Problema(std::string msg) { Anota({n_, std::move(msg)}); }
-    void NoCampo(Gravidade g, const RegistroLeiaute& r, int campo, std::string msg) {
+    void Problema(std::string msg, std::string detalhe = {}) {
+        ProblemaArquivo p{n_, std::move(msg)};
+        p.detalhe = std::move(detalhe);
+        Anota(std::move(p));
+    }
+    void NoCampo(Gravidade g, const RegistroLeiaute& r, int campo, std::string msg,
+                 std::string detalhe) {
         Anota({n_, std::move(msg), g, std::string(r.codigo), campo,
-               std::string(r.Campo(campo).nome), DeWin1252(partes_[campo - 1])});
+               std::string(r.Campo(campo).nome), DeWin1252(partes_[campo - 1]),
+               std::move(detalhe)});
     }
-    void Erro(const RegistroLeiaute& r, int campo, std::string msg) {
-        NoCampo(Gravidade::Erro, r, campo, std::move(msg));
+    void Erro(const RegistroLeiaute& r, int campo, std::string msg, std::string detalhe = {}) {
+        NoCampo(Gravidade::Erro, r, campo, std::move(msg), std::move(detalhe));
     }
-    void Aviso(const RegistroLeiaute& r, int campo, std::string msg) {
-        NoCampo(Gravidade::Aviso, r, campo, std::move(msg));
+    void Aviso(const RegistroLeiaute& r, int campo, std::string msg, std::string detalhe = {}) {
+        NoCampo(Gravidade::Aviso, r, campo, std::move(msg), std::move(detalhe));
     }
 
     void Estrutura(std::string_view codigo);
@@ -210,7 +217,7 @@ void Verificador::Anota(ProblemaArquivo p) {
     tipo += std::to_string(p.campo);
     tipo += '|';
     tipo += p.mensagem;
-    if (++porTipo_[tipo] <= kPorTipo) {
+    if (++porTipo_[tipo] <= kPorTipo && problemas_.size() < kMaximoDeAchados) {
         problemas_.push_back(std::move(p));
         return;
     }
@@ -218,6 +225,7 @@ void Verificador::Anota(ProblemaArquivo p) {
     if (novo) {
         it->second.linha = 0;
         it->second.valor.clear();
+        it->second.detalhe.clear();
         it->second.ocorrencias = 0;
     }
     ++it->second.ocorrencias;
@@ -240,7 +248,7 @@ void Verificador::Linha(std::string_view linha, bool semLF) {
         Problema("fim de linha sem CR (deve ser CR LF)");
     if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
 
-    for (auto& b : ConfereBytes(linha)) Problema(std::move(b));
+    for (auto& [msg, detalhe] : ConfereBytes(linha)) Problema(std::move(msg), std::move(detalhe));
     if (linha.size() < 2 || linha.front() != '|' || linha.back() != '|') {
         Problema("a linha deve começar e terminar com \"|\"");
         return;
@@ -256,7 +264,7 @@ void Verificador::Linha(std::string_view linha, bool semLF) {
     const std::string_view codigo = partes_[0];
     const RegistroLeiaute* r = LeiauteDoRegistro(codigo);
     if (!r) {
-        Problema("registro desconhecido: \"" + DeWin1252(codigo) + "\"");
+        Problema("registro desconhecido", "\"" + DeWin1252(codigo) + "\"");
         return;
     }
     const auto campos = static_cast<int>(partes_.size()) - 1;
@@ -483,9 +491,9 @@ void Verificador::ConfereChave(const RegistroLeiaute& r, int i) {
         const auto doCampo = P(campo);
         if (numerico ? MesmoNumero(daChave, doCampo) : daChave == doCampo) return;
         Erro(r, i,
-             "a chave de acesso traz " + std::string(r.Campo(campo).nome) + " " +
-                 std::string(daChave) + ", e o campo " + std::to_string(campo) + " traz \"" +
-                 std::string(doCampo) + "\"");
+             "a chave de acesso não confere com o campo " + std::to_string(campo) + " (" +
+                 std::string(r.Campo(campo).nome) + ")",
+             "a chave traz " + std::string(daChave) + "; o campo, \"" + DeWin1252(doCampo) + "\"");
     };
     difere(r.campoModelo, partes.modelo, false);
     difere(r.campoSerie, partes.serie, true);
@@ -546,7 +554,7 @@ void Verificador::ConfereRegistro(const RegistroLeiaute& r) {
         const auto v = P(2);
         if (v.empty()) return;
         const auto [it, novo] = tabela.try_emplace(std::string(v), n_);
-        if (!novo) Erro(r, 2, "código repetido (já na linha " + std::to_string(it->second) + ")");
+        if (!novo) Erro(r, 2, "código repetido", "já na linha " + std::to_string(it->second));
     };
     if (codigo == "0000") {
         const long ini = LeData8(P(3)), fim = LeData8(P(4));
@@ -587,26 +595,23 @@ void Verificador::ConfereRegistro(const RegistroLeiaute& r) {
         // Each amount is rounded to cents on its own: two cents of play.
         if (std::llabs(e060_[17] - liquido) > 2)
             Erro(r, 17,
-                 "o valor líquido deve ser o bruto (campo 12) menos cancelamentos, "
-                 "descontos e ISS (campos 13, 14 e 16): " +
-                     Centavos(liquido));
+                 "o valor líquido deve ser o bruto (campo 12) menos cancelamentos, descontos e "
+                 "ISS (campos 13, 14 e 16)",
+                 "deveria ser " + Centavos(liquido));
     } else if (codigo == "E065" && temE060_) {
         const long long valor = Valor(3);
         if (Valor(4) > 0) {
             if (valor != e060_[18])
-                Erro(r, 3,
-                     "linha tributada da redução com valor diferente da base do E060 (" +
-                         Centavos(e060_[18]) + ")");
+                Erro(r, 3, "linha tributada da redução com valor diferente da base do E060",
+                     "base do E060: " + Centavos(e060_[18]));
         } else if (valor != 0 && valor != e060_[22]) {
-            Erro(r, 3,
-                 "linha sem alíquota com valor diferente da substituição tributária do E060 (" +
-                     Centavos(e060_[22]) + ")");
+            Erro(r, 3, "linha sem alíquota com valor diferente da substituição tributária do E060",
+                 "substituição do E060: " + Centavos(e060_[22]));
         }
     } else if (codigo == "H020") {
         const long d = LeData8(P(3));
         if (d > 0 && inicio_ && d != inicio_)
-            Erro(r, 3,
-                 "a data do inventário difere da data do registro 0000 (" + DataBR(inicio_) + ")");
+            Erro(r, 3, "a data do inventário difere da data do registro 0000", DataBR(inicio_));
         h020_ = Valor(4);
     } else if (codigo == "H030") {
         somaH030_ += Valor(10);
@@ -616,10 +621,10 @@ void Verificador::ConfereRegistro(const RegistroLeiaute& r) {
         temH040_ = true;
         linhaH040_ = n_;
         if (h040_ != h020_)
-            Erro(r, 3, "o total do inventário difere do registro H020 (" + Centavos(h020_) + ")");
+            Erro(r, 3, "o total do inventário difere do registro H020", "H020: " + Centavos(h020_));
         // The ERP's amounts are summed before rounding: half a cent per line of play.
         if (std::llabs(somaH030_ - h040_) > static_cast<long long>(linhasH030_ / 2 + 1))
-            Aviso(r, 3, "a soma dos itens (H030) dá " + Centavos(somaH030_));
+            Aviso(r, 3, "a soma dos itens (H030) difere do total", "soma: " + Centavos(somaH030_));
     } else if (codigo == "H050") {
         somaH050_ += Valor(3);
         ++linhasH050_;
@@ -687,8 +692,9 @@ void Verificador::Encerra() {
     }
     if (temH040_ && linhasH050_ &&
         std::llabs(somaH050_ - h040_) > static_cast<long long>(linhasH030_ / 2 + 1))
-        Anota({linhaH040_, "a soma dos totais por tipo de item (H050) dá " + Centavos(somaH050_),
-               Gravidade::Aviso, "H040", 3, "VL_SUBTOT", Centavos(h040_)});
+        Anota({linhaH040_, "a soma dos totais por tipo de item (H050) difere do total",
+               Gravidade::Aviso, "H040", 3, "VL_SUBTOT", Centavos(h040_),
+               "soma: " + Centavos(somaH050_)});
 }
 
 }  // namespace
@@ -701,6 +707,7 @@ std::string ProblemaArquivo::Texto() const {
         t += ": ";
     }
     t += mensagem;
+    if (!detalhe.empty()) t += " (" + detalhe + ")";
     if (ocorrencias > 1) t += " (mais " + std::to_string(ocorrencias) + " ocorrências)";
     return t;
 }

@@ -25,11 +25,15 @@ struct ProblemaArquivo {
     int campo = 0;            // the field's number in the layout (1 is the code); 0: the line
     std::string nomeCampo{};  // the field's name in the layout
     std::string valor{};      // the field's text as written, in UTF-8
+    // What tells this finding from others of its kind ("já na linha 40"): not
+    // part of the kind, so that findings group by `mensagem`.
+    std::string detalhe{};
     // More than one occurrence: the checker keeps the first lines of a kind of
     // finding and counts the rest on one finding of line 0.
     std::size_t ocorrencias = 1;
 
-    // "registro C020, campo 9 (CHV_NFE) "123": mensagem", or the message alone.
+    // "registro C020, campo 9 (CHV_NFE) "123": mensagem (detalhe)", or the
+    // message alone.
     std::string Texto() const;
 };
 

@@ -84,11 +84,11 @@ TEST(Verificador, CadaCaractereDeControleDaLinha) {
         VerificaConteudo(Substitui(Bom(), "|Fulano|", std::string("|Fu\tla\x1a\x7fno|")));
     std::vector<std::string> controles;
     for (const auto& p : problemas)
-        if (p.linha == 3) controles.push_back(p.mensagem);
+        if (p.linha == 3) controles.push_back(p.Texto());
     EXPECT_EQ(controles,
-              (std::vector<std::string>{"caractere de controle (código 9) na coluna 9",
-                                        "caractere de controle (código 26) na coluna 12",
-                                        "caractere de controle (código 127) na coluna 13"}));
+              (std::vector<std::string>{"caractere de controle (código 9, coluna 9)",
+                                        "caractere de controle (código 26, coluna 12)",
+                                        "caractere de controle (código 127, coluna 13)"}));
 }
 
 // Closes blocks 0, C, E and H with their counts and adds block 9, so that a
@@ -228,9 +228,9 @@ TEST(Verificador, CadaCampoErrado) {
         {"CPF curto", 1, "|01058||52998224725|", "|01058||5299822472|", "0150", 6, "11 algarismos"},
         {"chave com dígito errado", 1, "1231000001235|", "1231000001236|", "C020", 9,
          "dígito verificador"},
-        {"chave de outro número", 1, "|001|123|", "|001|124|", "C020", 9, "NUM_DOC 000000123"},
+        {"chave de outro número", 1, "|001|123|", "|001|124|", "C020", 9, "campo 8 (NUM_DOC)"},
         {"chave de outro modelo", 1, "|0000001C|55|00|", "|0000001C|01|00|", "C020", 9,
-         "COD_MOD 55"},
+         "campo 5 (COD_MOD)"},
         {"município com dígito errado", 1, "||2611606|||\r\n|0150|0000002C",
          "||2611607|||\r\n|0150|0000002C", "0150", 11, "dígito verificador"},
         {"CFOP inexistente", 1, "|000|5102|", "|000|5999|", "C300", 12, "não existe"},
