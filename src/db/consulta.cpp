@@ -129,6 +129,14 @@ fiscalis::Moeda Campo::Moeda() const {
     throw ErroBanco(consulta_ + ": a coluna " + coluna_.nome + " não é numérica");
 }
 
+std::int64_t Campo::Escalado(int& escala) const {
+    escala = -coluna_.escala;
+    if (Nulo()) return 0;
+    if (!TipoInteiro(coluna_.tipo))
+        throw ErroBanco(consulta_ + ": a coluna " + coluna_.nome + " não é NUMERIC");
+    return LeInteiroBruto(coluna_.tipo, linha_ + coluna_.deslocamento);
+}
+
 std::int64_t Campo::Inteiro() const {
     if (Nulo()) return 0;
     const unsigned char* p = linha_ + coluna_.deslocamento;

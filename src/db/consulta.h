@@ -43,6 +43,10 @@ class Campo {
     // Exact for every NUMERIC/DECIMAL scale; null gives zero.
     fiscalis::Moeda Moeda() const;
     std::int64_t Inteiro() const;
+    // A NUMERIC/DECIMAL value exactly, whatever its scale: the integer count of
+    // 10^-`escala` units, with `escala` set to the column's decimals. Null
+    // gives zero.
+    std::int64_t Escalado(int& escala) const;
     // Null gives the zero date.
     DataHora Data() const;
 

@@ -1,6 +1,9 @@
 // Block C: documents, complements, consumer notes and coupons.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+
 #include <map>
 
 #include "geracao_teste.h"
@@ -239,6 +242,75 @@ TEST_F(BlocoC, SemNotasAEtapaEOGaugeSaoReiniciados) {
                         "Gerando registros das Notas Fiscais Manuais..."),
               etapas.textos.end());
     EXPECT_EQ(etapas.gauges.back(), std::make_pair(0, 0));
+}
+
+// Coupons drawn at random, with the values that make rounding hard (four
+// decimals everywhere, one item several times, discounts and surcharges to
+// apportion, totals that are not positive): the streamed form, which takes a
+// coupon's totals from its C610 rows, writes the same bytes as the ERP's own
+// statements.
+TEST_F(BlocoC, CuponsSorteadosIguaisNasDuasFormas) {
+    std::mt19937 sorte(20261213);
+    const auto entre = [&](long long a, long long b) {
+        return std::uniform_int_distribution<long long>(a, b)(sorte);
+    };
+    const auto valor = [](long long decimilesimos) {
+        const long long a = decimilesimos < 0 ? -decimilesimos : decimilesimos;
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%s%lld.%04lld", decimilesimos < 0 ? "-" : "", a / 10000,
+                      a % 10000);
+        return std::string(buf);
+    };
+    const char* codigos[] = {"01T1700", "02T1200", "F1", "I1", "N1", "SI", "SN", "01S0500", "CAN"};
+    std::string sql =
+        "insert into TB_IFS values (1, 'BE0910', 3);"
+        "insert into TB_REDUCAOZ (ID_CONTADZ, ID_IFS, DT_MOVTO, CRO, CRZ) values (1, 1, "
+        "'2024-01-15', 2, 50);";
+    int item = 0;
+    for (int cupom = 1; cupom <= 300; ++cupom) {
+        std::string itensSql;
+        long long soma = 0;  // the items' value, in ten-thousandths
+        const int itens = static_cast<int>(entre(1, 6));
+        for (int n = 1; n <= itens; ++n) {
+            ++item;
+            const std::string codigo = codigos[entre(0, 8)];
+            const long long aliquota = codigo.find('T') != std::string::npos ? 170000 : 0;
+            const long long unitario = entre(1, 999999), quantidade = entre(1, 29999);
+            soma += unitario * quantidade / 10000;
+            // Few item codes and repeated item numbers: groups that merge.
+            itensSql += "insert into TB_CUPOM_ITEM values (" + std::to_string(item) + ", " +
+                        std::to_string(cupom) + ", " + std::to_string(entre(0, 4) == 0 ? 1 : n) +
+                        ", 'X" + std::to_string(entre(1, 3)) + "', 'UN', " + valor(unitario) +
+                        ", " + valor(quantidade) + ", '000', '5102', " + valor(aliquota) + ", " +
+                        valor(entre(0, 99999)) + ", '" + codigo + "', '" +
+                        (entre(0, 7) == 0 ? "S" : "N") + "');";
+            if (entre(0, 3) == 0)
+                itensSql += "insert into TB_CUPOM_ITEM_DESC values (" + std::to_string(item) +
+                            ", " + valor(entre(1, 9999)) + ");";
+        }
+        // Discounts and surcharges to apportion; some totals not positive,
+        // never one the apportioning would divide by zero.
+        long long desconto = entre(0, 2) == 0 ? 0 : entre(0, soma / 5);
+        long long acrescimo = entre(0, 3) == 0 ? entre(0, soma / 10) : 0;
+        long long total = soma - desconto + acrescimo;
+        const long long sorteio = entre(0, 19);
+        if (sorteio == 0) total = -entre(100000, 500000);
+        if (sorteio == 1) {
+            total = 0;
+            acrescimo = entre(100, 5000);
+            desconto = acrescimo + entre(10000, 50000);
+        }
+        const auto centavos = [](long long v) { return (v < 0 ? -v : v) >= 50; };
+        while (!centavos(total + desconto) || !centavos(total - acrescimo)) total += 10000;
+        sql += "insert into TB_CUPOM values (" + std::to_string(cupom) + ", 1, " +
+               std::to_string(1000 + cupom) + ", '2024-01-15', '" + (entre(0, 9) == 0 ? "S" : "N") +
+               "', '', '', " + valor(total) + ", " + valor(desconto) + ", " + valor(acrescimo) +
+               ");" + itensSql;
+    }
+    banco.Executa(sql);
+    const auto linhas = Arquivo();  // compares the two forms byte for byte
+    EXPECT_FALSE(resultado.ComFalhas());
+    EXPECT_EQ(LinhasDe(linhas, "C600").size(), 300u);
 }
 
 TEST_F(BlocoC, Cupons) {

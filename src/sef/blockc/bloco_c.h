@@ -2,13 +2,24 @@
 // manual consumer sales notes, fiscal coupons with their items.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "db/consulta.h"
 #include "sef/contexto.h"
 #include "sef/filhos.h"
 
 namespace fiscalis {
+
+// One C610 row of a coupon, read ahead of the coupon's C600 line. The last
+// four are what the coupon's totals need (streamed form only).
+struct ItemCupom {
+    std::string identificador, unidade, cst, cfop, codigo, cancelado, numero;
+    Moeda unitario, quantidade, descontoItem, descontoRateio, acrescimoRateio, aliquota, icms;
+    std::int64_t produto = 0;  // Σ unit value × quantity, eight decimals
+    Moeda somaTotal, parteDesconto, parteAcrescimo;
+};
 
 class BlocoC {
   public:
@@ -32,6 +43,7 @@ class BlocoC {
 
   private:
     void Documento();
+    void LeItensDoCupom(const std::string& id, bool comTotais);
     ContextoGeracao& ctx_;
     Consulta QRYREGC020, QRYREGC040, QRYREGC300, QRYREGC310, QRYREGC550, QRYREGC560, QRYREGC600,
         QRYREGC605, QRYREGC610, QRYREGC615;
@@ -46,7 +58,8 @@ class BlocoC {
     // The current document's indicators, handed from C020 to its complements.
     std::string sES_, sPT_, sSit_, sID_Nota_;
     std::string sCF_Cancel_ = "N";
-    int iCupons_ = 0;  // the period's coupons, for the gauge
+    int iCupons_ = 0;                    // the period's coupons, for the gauge
+    std::vector<ItemCupom> itensCupom_;  // the current coupon's C610 rows
     std::string SQLC600();
 };
 

@@ -3,6 +3,11 @@
 #include "sef/campos.h"
 #include "util/texto.h"
 
+#include <map>
+#include <stdexcept>
+#include <string_view>
+#include <tuple>
+
 namespace fiscalis {
 
 namespace {
@@ -59,7 +64,44 @@ constexpr TextoDosFilhos kC610 = {
     "tci.id_identif, tci.qtd_item, tci.uni_medida, tci.cst, tci.cfop, tci.ali_icm, "
     "tci.cod_totalp, tci.item_cancel, tci.num_item"};
 
+// The streamed C610 also brings what a coupon's totals need, summed over the
+// same rows the ERP's totals statement groups: its groups (item, totaliser,
+// cancelled) are unions of C610's, so its sums are sums of these. The
+// apportioning divides row by row inside its sum, as the totals statement
+// does, and is cast to cents only over the whole group.
+#define FISCALIS_PARTE(COLUNA_CUPOM, SINAL)                                                     \
+    "sum(cast(((cast(coalesce(tci.vlr_unit,0) * coalesce(tci.qtd_item,0) as numeric(18,2))) - " \
+    "coalesce(tda.vlr_desc, 0)) * coalesce(tcu." COLUNA_CUPOM                                   \
+    ", 0) as numeric(18,2)) /cast(tcu.vlr_total" SINAL "coalesce(tcu." COLUNA_CUPOM             \
+    ", 0)as numeric(18,2)))"
+
+const std::string kC610ComTotaisCampos =
+    std::string(kC610.campos)
+        .insert(std::string_view(kC610.campos).find(" from tb_cupom tcu"),
+                ", sum(tci.vlr_unit * tci.qtd_item) as VLR_PRODUTO, sum(coalesce(tcu.vlr_total,0)) "
+                "as SOMA_TOTAL, " FISCALIS_PARTE("vlr_desc", "+") " as PARTE_DESC, " FISCALIS_PARTE(
+                    "vlr_acres", "-") " as PARTE_ACRE");
+
+const TextoDosFilhos kC610ComTotais = {kC610ComTotaisCampos.c_str(),
+                                       kC610.chave,
+                                       kC610.chaveGrupo,
+                                       kC610.pai,
+                                       kC610.condicao,
+                                       kC610.grupo};
+
+#undef FISCALIS_PARTE
 #undef FISCALIS_RATEIO
+
+// Firebird's casts to fewer decimals round half away from zero.
+std::int64_t ArredondaAfastando(std::int64_t valor, std::int64_t divisor) {
+    const std::int64_t q = valor / divisor, resto = valor % divisor;
+    if (resto * 2 >= divisor) return q + 1;
+    if (resto * 2 <= -divisor) return q - 1;
+    return q;
+}
+Moeda Centavos(Moeda m) {
+    return Moeda::DeDecimilesimos(ArredondaAfastando(m.Decimilesimos(), 100) * 100);
+}
 
 // An inner join where the ERP's text has a left one: the conditions on the
 // item already drop every coupon without items, so the rows are the same, and
@@ -78,6 +120,47 @@ constexpr TextoDosFilhos kC615 = {
 
 bool Servico(const std::string& codigo) {
     return CaractereEm(codigo, 2) == 'S' || CaractereEm(codigo, 0) == 'S';
+}
+
+// One group of the ERP's coupon totals statement: the item's value and ICMS
+// under one totaliser, cancelled or not.
+struct TotalDoItem {
+    std::string codigo;
+    bool cancelado = false;
+    Moeda valor, icms;
+};
+
+// The coupon's totals from its C610 rows, value for value what the totals
+// statement gives: each group's product summed at eight decimals and cast to
+// cents, its apportioned discount and surcharge summed and cast to cents
+// (or, for a coupon whose total is not positive, the sum of that total), its
+// item discounts and ICMS summed.
+std::vector<TotalDoItem> TotaisDosItens(const std::vector<ItemCupom>& itens) {
+    struct Soma {
+        std::int64_t produto = 0;  // eight decimals
+        Moeda desconto, somaTotal, parteDesconto, parteAcrescimo, icms;
+    };
+    std::map<std::tuple<std::string, std::string, std::string>, Soma> grupos;
+    for (const auto& i : itens) {
+        auto& g = grupos[{i.identificador, i.codigo, i.cancelado}];
+        if (__builtin_add_overflow(g.produto, i.produto, &g.produto))
+            throw std::overflow_error("cupom: valor dos itens grande demais");
+        g.desconto += i.descontoItem;
+        g.somaTotal += i.somaTotal;
+        g.parteDesconto += i.parteDesconto;
+        g.parteAcrescimo += i.parteAcrescimo;
+        g.icms += i.icms;
+    }
+    std::vector<TotalDoItem> r;
+    for (const auto& [chave, g] : grupos) {
+        const bool positivo = g.somaTotal > Moeda();
+        const Moeda item = Moeda::DeDecimilesimos(ArredondaAfastando(g.produto, 1000000) * 100);
+        const Moeda rateioDesconto = positivo ? Centavos(g.parteDesconto) : g.somaTotal;
+        const Moeda rateioAcrescimo = positivo ? Centavos(g.parteAcrescimo) : g.somaTotal;
+        r.push_back({std::get<1>(chave), std::get<2>(chave) == "S",
+                     item + rateioAcrescimo - (g.desconto + rateioDesconto), g.icms});
+    }
+    return r;
 }
 
 }  // namespace
@@ -101,9 +184,11 @@ void BlocoC::pRegistroC600() {
     ctx_.IniciaEtapa("Gerando registros dos Cupons Fiscais...", iCupons_);
     const std::string periodo = "tcu.dt_cupom between " + ctx_.Periodo();
     const bool porPai = ctx_.p.consultasPorPai;
-    filhosTotais_.Abre(kTotaisCupom, periodo, porPai);
+    // Streamed, the coupons' totals come with C610's rows: one pass over the
+    // month's items less, and one sort less held by the engine.
+    if (porPai) filhosTotais_.Abre(kTotaisCupom, periodo, porPai);
     filhosC605_.Abre(kC605, periodo, porPai);
-    filhosC610_.Abre(kC610, periodo, porPai);
+    filhosC610_.Abre(DoPeriodo(kC610ComTotais, periodo), PorPai(kC610), porPai);
     filhosC615_.Abre(kC615, periodo, porPai);
     while (!q.Fim()) {
         const bool cancelado = q.Coluna("IND_CANCEL").Texto() == "S";
@@ -127,25 +212,35 @@ void BlocoC::pRegistroC600() {
         const Moeda acrescimo = q.Coluna("VLR_ACRE").Moeda();
         while (!q.Fim() && q.Coluna("ID_CUPOM").Texto() == id) q.Proximo();
 
+        LeItensDoCupom(id, !porPai);
+        std::vector<TotalDoItem> totais;
+        if (porPai) {
+            // The ERP's own statement, coupon by coupon.
+            auto& t = QRYTOTAISCUPOM;
+            for (filhosTotais_.Seleciona(id); filhosTotais_.Tem(); filhosTotais_.Proximo())
+                totais.push_back(
+                    {t.Coluna("COD_TOTALP").Texto(), t.Coluna("ITEM_CANCEL").Texto() == "S",
+                     t.Coluna("VLR_ITEM").Moeda() + t.Coluna("VLR_ACRE_RAT").Moeda() -
+                         (t.Coluna("DESC_ITEM").Moeda() + t.Coluna("VLR_DESC_RAT").Moeda()),
+                     t.Coluna("VLR_ICMS").Moeda()});
+        } else {
+            totais = TotaisDosItens(itensCupom_);
+        }
         Moeda cancelados, isentos, substituicao, naoTributados, servicos, tributados, icms;
-        auto& t = QRYTOTAISCUPOM;
-        for (filhosTotais_.Seleciona(id); filhosTotais_.Tem(); filhosTotais_.Proximo()) {
-            const Moeda v = t.Coluna("VLR_ITEM").Moeda() + t.Coluna("VLR_ACRE_RAT").Moeda() -
-                            (t.Coluna("DESC_ITEM").Moeda() + t.Coluna("VLR_DESC_RAT").Moeda());
-            const std::string codigo = t.Coluna("COD_TOTALP").Texto();
-            if (t.Coluna("ITEM_CANCEL").Texto() == "S")
-                cancelados += v;
-            else if (codigo == "I1")
-                isentos += v;
-            else if (codigo == "F1")
-                substituicao += v;
-            else if (codigo == "N1")
-                naoTributados += v;
-            else if (Servico(codigo))
-                servicos += v;
-            else if (CaractereEm(codigo, 2) == 'T') {
-                tributados += v;
-                icms += t.Coluna("VLR_ICMS").Moeda();
+        for (const auto& t : totais) {
+            if (t.cancelado)
+                cancelados += t.valor;
+            else if (t.codigo == "I1")
+                isentos += t.valor;
+            else if (t.codigo == "F1")
+                substituicao += t.valor;
+            else if (t.codigo == "N1")
+                naoTributados += t.valor;
+            else if (Servico(t.codigo))
+                servicos += t.valor;
+            else if (CaractereEm(t.codigo, 2) == 'T') {
+                tributados += t.valor;
+                icms += t.icms;
             }
         }
         if (cancelados < Moeda()) cancelados = Moeda();
@@ -181,41 +276,71 @@ void BlocoC::pRegistroC605(const std::string& id) {
     }
 }
 
-void BlocoC::pRegistroC610(const std::string& id) {
+// The coupon's C610 rows, read before its C600 line: the streamed form takes
+// the coupon's totals from them.
+void BlocoC::LeItensDoCupom(const std::string& id, bool comTotais) {
     auto& q = QRYREGC610;
-    filhosC610_.Seleciona(id);
-    for (int n = 1; filhosC610_.Tem(); filhosC610_.Proximo(), ++n) {
-        const Moeda unitario = q.Coluna("VLR_UNIT").Moeda();
-        const Moeda quantidade = q.Coluna("QTD_ITEM").Moeda();
-        const Moeda desconto = q.Coluna("DESC_ITEM").Moeda() + q.Coluna("DESC_RAT").Moeda();
-        const Moeda acrescimo = q.Coluna("ACRE_RAT").Moeda();
-        const Moeda valor = Multiplica(unitario, quantidade) + acrescimo - desconto;
-        const std::string codigo = q.Coluna("COD_TOTALP").Texto();
-        Moeda isento = codigo == "I1" ? valor : Moeda();
-        Moeda naoTributado = codigo == "N1" ? valor : Moeda();
-        Moeda substituicao = codigo == "F1" ? valor : Moeda();
-        const Moeda aliquota = q.Coluna("ALI_ICM").Moeda();
-        const bool tributado = aliquota > Moeda();
+    itensCupom_.clear();
+    for (filhosC610_.Seleciona(id); filhosC610_.Tem(); filhosC610_.Proximo()) {
+        ItemCupom i;
+        i.identificador = q.Coluna("ID_IDENTIF").Texto();
+        i.unidade = q.Coluna("UNI_MEDIDA").Texto();
+        i.cst = q.Coluna("CST").Texto();
+        i.cfop = q.Coluna("CFOP").Texto();
+        i.codigo = q.Coluna("COD_TOTALP").Texto();
+        i.cancelado = q.Coluna("ITEM_CANCEL").Texto();
+        i.numero = q.Coluna("NUM_ITEM").Texto();
+        i.unitario = q.Coluna("VLR_UNIT").Moeda();
+        i.quantidade = q.Coluna("QTD_ITEM").Moeda();
+        i.descontoItem = q.Coluna("DESC_ITEM").Moeda();
+        i.descontoRateio = q.Coluna("DESC_RAT").Moeda();
+        i.acrescimoRateio = q.Coluna("ACRE_RAT").Moeda();
+        i.aliquota = q.Coluna("ALI_ICM").Moeda();
+        i.icms = q.Coluna("VLR_ICMS").Moeda();
+        if (comTotais) {
+            int escala = 0;
+            const std::int64_t produto = q.Coluna("VLR_PRODUTO").Escalado(escala);
+            if (escala != 8)
+                throw ErroBanco("QRYREGC610: VLR_PRODUTO com " + std::to_string(escala) +
+                                " casas decimais; eram esperadas 8");
+            i.produto = produto;
+            i.somaTotal = q.Coluna("SOMA_TOTAL").Moeda();
+            i.parteDesconto = q.Coluna("PARTE_DESC").Moeda();
+            i.parteAcrescimo = q.Coluna("PARTE_ACRE").Moeda();
+        }
+        itensCupom_.push_back(std::move(i));
+    }
+}
+
+void BlocoC::pRegistroC610(const std::string& id) {
+    int n = 1;
+    for (const auto& i : itensCupom_) {
+        const Moeda desconto = i.descontoItem + i.descontoRateio;
+        const Moeda valor = Multiplica(i.unitario, i.quantidade) + i.acrescimoRateio - desconto;
+        Moeda isento = i.codigo == "I1" ? valor : Moeda();
+        Moeda naoTributado = i.codigo == "N1" ? valor : Moeda();
+        Moeda substituicao = i.codigo == "F1" ? valor : Moeda();
+        const bool tributado = i.aliquota > Moeda();
         Moeda base = tributado ? valor : Moeda();
-        const Moeda icms = tributado ? q.Coluna("VLR_ICMS").Moeda() : Moeda();
-        std::string cfop = sCF_Cancel_ == "S" ? "0000" : q.Coluna("CFOP").Texto();
-        std::string cst = q.Coluna("CST").Texto();
-        if (Servico(codigo)) {
+        const Moeda icms = tributado ? i.icms : Moeda();
+        std::string cfop = sCF_Cancel_ == "S" ? "0000" : i.cfop;
+        std::string cst = i.cst;
+        if (Servico(i.codigo)) {
             cfop = "5933";
             cst = "041";
         }
-        if (q.Coluna("ITEM_CANCEL").Texto() == "S") {
+        if (i.cancelado == "S") {
             cfop = "0000";
             base = isento = naoTributado = substituicao = Moeda();
         }
         ctx_.Registro(
             ctx_.qt.iQt_C610, "C610",
-            {std::to_string(n), CodigoOito(q.Coluna("ID_IDENTIF").Texto()),
-             q.Coluna("UNI_MEDIDA").Texto(), FormataValor(unitario), FormataValor(quantidade),
-             FormataValor(desconto), FormataValor(acrescimo), FormataValor(valor), cst, cfop,
-             FormataValor(base), FormataValor(tributado ? aliquota : Moeda()), FormataValor(icms),
+            {std::to_string(n++), CodigoOito(i.identificador), i.unidade, FormataValor(i.unitario),
+             FormataValor(i.quantidade), FormataValor(desconto), FormataValor(i.acrescimoRateio),
+             FormataValor(valor), cst, cfop, FormataValor(base),
+             FormataValor(tributado ? i.aliquota : Moeda()), FormataValor(icms),
              FormataValor(isento), FormataValor(naoTributado), FormataValor(substituicao)});
-        if (cfop == "5933") pRegistroC615(id, q.Coluna("NUM_ITEM").Texto());
+        if (cfop == "5933") pRegistroC615(id, i.numero);
     }
 }
 
