@@ -238,14 +238,10 @@ void ConfiguraBanco(Conexao& conexao, const OpcoesGerar& o) {
 // The checker's findings in the written file, one line per kind.
 void ImprimeConferencia(const ResultadoGeracao& r) {
     if (r.conferencia.empty()) return;
-    const auto erros = r.ErrosNaConferencia();
-    std::size_t total = 0;
-    for (const auto& p : r.conferencia) total += p.ocorrencias;
-    std::cout << "Conferência do arquivo: " << erros << " erro(s), " << total - erros
-              << " aviso(s):\n";
+    std::cout << "Conferência do arquivo: " << r.ErrosNaConferencia() << " erro(s), "
+              << ContaAvisos(r.conferencia) << " aviso(s):\n";
     for (const auto& g : AgrupaProblemas(r.conferencia))
-        std::cout << "  - " << (g.gravidade == Gravidade::Erro ? "erro: " : "aviso: ") << g.Texto()
-                  << '\n';
+        std::cout << "  - " << NomeDaGravidade(g.gravidade) << ": " << g.Texto() << '\n';
 }
 
 void ImprimeProblemas(const ResultadoGeracao& r) {
@@ -314,7 +310,7 @@ void ImprimeJson(const std::string& arquivo, const std::vector<ProblemaArquivo>&
     for (const auto& p : problemas) {
         if (p.gravidade == Gravidade::Aviso && !avisos) continue;
         nlohmann::json j = {{"linha", p.linha},
-                            {"gravidade", p.gravidade == Gravidade::Erro ? "erro" : "aviso"},
+                            {"gravidade", NomeDaGravidade(p.gravidade)},
                             {"mensagem", p.mensagem}};
         if (!p.registro.empty()) j["registro"] = p.registro;
         if (p.campo > 0) {
@@ -326,12 +322,9 @@ void ImprimeJson(const std::string& arquivo, const std::vector<ProblemaArquivo>&
         if (p.ocorrencias > 1) j["ocorrencias"] = p.ocorrencias;
         lista.push_back(std::move(j));
     }
-    const auto erros = ContaErros(problemas);
-    std::size_t total = 0;
-    for (const auto& p : problemas) total += p.ocorrencias;
     const nlohmann::json saida = {{"arquivo", arquivo},
-                                  {"erros", erros},
-                                  {"avisos", total - erros},
+                                  {"erros", ContaErros(problemas)},
+                                  {"avisos", ContaAvisos(problemas)},
                                   {"problemas", std::move(lista)}};
     std::cout << saida.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
@@ -352,9 +345,7 @@ int ComandoVerificar(const std::string& arquivo, bool avisos, bool json) {
         return 2;
     }
     const auto erros = ContaErros(problemas);
-    std::size_t total = 0;
-    for (const auto& p : problemas) total += p.ocorrencias;
-    const auto nAvisos = total - erros;
+    const auto nAvisos = ContaAvisos(problemas);
     if (json) {
         ImprimeJson(arquivo, problemas, avisos);
         return erros ? 1 : 0;
@@ -363,8 +354,7 @@ int ComandoVerificar(const std::string& arquivo, bool avisos, bool json) {
         if (p.gravidade == Gravidade::Aviso && !avisos) continue;
         std::cout << arquivo;
         if (p.linha) std::cout << ":" << p.linha;
-        std::cout << ": " << (p.gravidade == Gravidade::Erro ? "erro" : "aviso") << ": "
-                  << p.Texto() << '\n';
+        std::cout << ": " << NomeDaGravidade(p.gravidade) << ": " << p.Texto() << '\n';
     }
     std::cout << arquivo << ": ";
     if (erros == 0 && nAvisos == 0)

@@ -56,6 +56,22 @@ std::vector<RegistroLeiaute> Registros() {
     const auto encerramento = [&](std::string_view codigo) {
         r.push_back({codigo, {N("QTD_LIN")}});
     };
+    // C020 and E020 open alike: the document, its participant, model, situation,
+    // series, number, access key and dates, the key agreeing with fields 5, 7 and 8.
+    const auto documento = [&](std::string_view codigo, int tamanhoSerie,
+                               std::vector<CampoLeiaute> resto) {
+        RegistroLeiaute d{
+            codigo,
+            {L("IND_OPER", kSimNao), L("IND_EMIT", kSimNao), T("COD_PART", 8).Ref(kParticipante),
+             L("COD_MOD", kModelos), L("COD_SIT", kSituacoes), T("SER", tamanhoSerie).Opcional(),
+             N("NUM_DOC", 9), F("CHV_NFE", Forma::Chave).Opcional(), D("DT_EMIS").Opcional(),
+             D("DT_DOC").Opcional().DoPeriodo()}};
+        d.campos.insert(d.campos.end(), resto.begin(), resto.end());
+        d.campoModelo = 5;
+        d.campoSerie = 7;
+        d.campoNumero = 8;
+        r.push_back(std::move(d));
+    };
 
     // Block 0.
     {
@@ -114,40 +130,11 @@ std::vector<RegistroLeiaute> Registros() {
 
     // Block C.
     abertura("C001");
-    {
-        RegistroLeiaute c020{"C020",
-                             {L("IND_OPER", kSimNao),
-                              L("IND_EMIT", kSimNao),
-                              T("COD_PART", 8).Ref(kParticipante),
-                              L("COD_MOD", kModelos),
-                              L("COD_SIT", kSituacoes),
-                              T("SER", 3).Opcional(),
-                              N("NUM_DOC", 9),
-                              F("CHV_NFE", Forma::Chave).Opcional(),
-                              D("DT_EMIS").Opcional(),
-                              D("DT_DOC").Opcional().DoPeriodo(),
-                              T("COD_NAT", 3).Ref(Referencia::Natureza),
-                              L("IND_PGTO", kPagamento),
-                              V("VL_DOC"),
-                              V("VL_DESC"),
-                              V("VL_ACMO"),
-                              V("VL_MERC"),
-                              V("VL_FRT"),
-                              V("VL_SEG"),
-                              V("VL_OUT_DA"),
-                              V("VL_OP_ISS"),
-                              V("VL_BC_ICMS"),
-                              V("VL_ICMS"),
-                              V("VL_BC_ST"),
-                              V("VL_ST"),
-                              X(),
-                              V("VL_IPI").Opcional(),
-                              X()}};
-        c020.campoModelo = 5;
-        c020.campoSerie = 7;
-        c020.campoNumero = 8;
-        r.push_back(std::move(c020));
-    }
+    documento("C020", 3,
+              {T("COD_NAT", 3).Ref(Referencia::Natureza), L("IND_PGTO", kPagamento), V("VL_DOC"),
+               V("VL_DESC"), V("VL_ACMO"), V("VL_MERC"), V("VL_FRT"), V("VL_SEG"), V("VL_OUT_DA"),
+               V("VL_OP_ISS"), V("VL_BC_ICMS"), V("VL_ICMS"), V("VL_BC_ST"), V("VL_ST"), X(),
+               V("VL_IPI").Opcional(), X()});
     r.push_back({"C040",
                  {F("COD_MUN_SERV", Forma::Municipio), V("VL_BC_ISS"), V("VL_ISS"), X(),
                   V("VL_ISS_RT").Opcional()}});
@@ -226,42 +213,10 @@ std::vector<RegistroLeiaute> Registros() {
 
     // Block E.
     abertura("E001");
-    {
-        RegistroLeiaute e020{"E020",
-                             {L("IND_OPER", kSimNao),
-                              L("IND_EMIT", kSimNao),
-                              T("COD_PART", 8).Ref(kParticipante),
-                              L("COD_MOD", kModelos),
-                              L("COD_SIT", kSituacoes),
-                              T("SER").Opcional(),
-                              N("NUM_DOC", 9),
-                              F("CHV_NFE", Forma::Chave).Opcional(),
-                              D("DT_EMIS").Opcional(),
-                              D("DT_DOC").Opcional().DoPeriodo(),
-                              X(),
-                              F("COP", Forma::Lancamento),
-                              X(),
-                              L("IND_PGTO", kPagamento),
-                              V("VL_CONT"),
-                              V("VL_OP_ISS"),
-                              V("VL_BC_ICMS"),
-                              V("VL_ICMS"),
-                              V("VL_ICMS_ST"),
-                              X(),
-                              X(),
-                              X(),
-                              X(),
-                              X(),
-                              V("VL_BC_IPI").Opcional(),
-                              V("VL_IPI").Opcional(),
-                              X(),
-                              X(),
-                              X()}};
-        e020.campoModelo = 5;
-        e020.campoSerie = 7;
-        e020.campoNumero = 8;
-        r.push_back(std::move(e020));
-    }
+    documento("E020", 0,
+              {X(), F("COP", Forma::Lancamento), X(), L("IND_PGTO", kPagamento), V("VL_CONT"),
+               V("VL_OP_ISS"), V("VL_BC_ICMS"), V("VL_ICMS"), V("VL_ICMS_ST"), X(), X(), X(), X(),
+               X(), V("VL_BC_IPI").Opcional(), V("VL_IPI").Opcional(), X(), X(), X()});
     r.push_back({"E025",
                  {V("VL_CONT_P"), V("VL_OP_ISS_P"), C("CFOP", "0000"), V("VL_BC_ICMS_P"),
                   V("ALIQ_ICMS").Opcional(), V("VL_ICMS_P"), V("VL_BC_ST_P"), V("VL_ICMS_ST_P"),

@@ -13,6 +13,8 @@
 #include "sef/leiaute.h"
 #include "util/cpfcnpj.h"
 #include "util/data.h"
+#include "util/moeda.h"
+#include "util/texto.h"
 #include "util/verificadores.h"
 #include "util/win1252.h"
 
@@ -23,11 +25,6 @@ namespace {
 // Findings of one kind kept one by one, and of all kinds; the rest are counted.
 constexpr std::size_t kPorTipo = 200;
 constexpr std::size_t kMaximoDeAchados = 20000;
-
-bool SoDigitos(std::string_view t) {
-    return !t.empty() &&
-           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 bool Numero(std::string_view t, long long& v) {
     if (t.empty() || t.size() > 12 || !SoDigitos(t)) return false;
@@ -52,12 +49,9 @@ std::optional<long long> LeNumero(std::string_view t, int decimais) {
     return negativo ? -v : v;
 }
 
+// An amount in cents as the file writes it.
 std::string Centavos(long long v) {
-    const bool negativo = v < 0;
-    if (negativo) v = -v;
-    std::string r =
-        std::to_string(v / 100) + "," + (v % 100 < 10 ? "0" : "") + std::to_string(v % 100);
-    return negativo ? "-" + r : r;
+    return FormataValor(Moeda::DeDecimilesimos(v * 100));
 }
 
 // ddmmyyyy as yyyymmdd; 0 when the form is wrong, -1 when no such day exists.
@@ -74,8 +68,9 @@ long LeData8(std::string_view t) {
 }
 
 std::string DataBR(long d) {
-    const auto dois = [](long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-    return dois(d % 100) + "/" + dois(d / 100 % 100) + "/" + std::to_string(d / 10000);
+    return DataHora::DeData(static_cast<int>(d / 10000), static_cast<int>(d / 100 % 100),
+                            static_cast<int>(d % 100))
+        .FormataBR();
 }
 
 bool NaLista(std::string_view lista, std::string_view valor) {
@@ -103,8 +98,13 @@ struct HashTexto {
     using is_transparent = void;
     std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
 };
-// Codes of a block 0 table with the line that first gave them.
-using TabelaDeCodigos = std::unordered_map<std::string, std::size_t, HashTexto, std::equal_to<>>;
+// Codes of a block 0 table: the line that first gave each, and whether a
+// later line refers to it.
+struct CodigoDaTabela {
+    std::size_t linha;
+    bool usado = false;
+};
+using TabelaDeCodigos = std::unordered_map<std::string, CodigoDaTabela, HashTexto, std::equal_to<>>;
 
 // The problems of the bytes of one line: every control character, and the
 // first byte that is not Windows-1252 text.
@@ -199,7 +199,6 @@ class Verificador {
     // Contents.
     long inicio_ = 0, fim_ = 0;  // the period, yyyymmdd
     TabelaDeCodigos participantes_, itens_, naturezas_, informacoes_;
-    std::unordered_map<std::string, bool> naturezaUsada_;
     std::unordered_map<std::string_view, std::string> sentidoDoPai_;  // pai code -> its direction
     std::array<long long, 23> e060_{};                                // the last E060's amounts
     bool temE060_ = false;
@@ -527,19 +526,21 @@ void Verificador::ConfereCfop(const RegistroLeiaute& r, int i) {
 }
 
 void Verificador::ConfereReferencia(const RegistroLeiaute& r, int i) {
-    const std::string_view v = P(i);
+    const auto procura = [&](TabelaDeCodigos& tabela, const char* falta) {
+        if (const auto it = tabela.find(P(i)); it != tabela.end())
+            it->second.usado = true;
+        else
+            Erro(r, i, falta);
+    };
     switch (r.Campo(i).referencia) {
         case Referencia::Participante:
-            if (!participantes_.count(v)) Erro(r, i, "participante sem registro 0150");
+            procura(participantes_, "participante sem registro 0150");
             break;
         case Referencia::Item:
-            if (!itens_.count(v)) Erro(r, i, "item sem registro 0200");
+            procura(itens_, "item sem registro 0200");
             break;
         case Referencia::Natureza:
-            if (const auto it = naturezaUsada_.find(std::string(v)); it != naturezaUsada_.end())
-                it->second = true;
-            else
-                Erro(r, i, "natureza da operação sem registro 0400");
+            procura(naturezas_, "natureza da operação sem registro 0400");
             break;
         case Referencia::Nenhuma:
             break;
@@ -553,8 +554,8 @@ void Verificador::ConfereRegistro(const RegistroLeiaute& r) {
     const auto unico = [&](TabelaDeCodigos& tabela) {
         const auto v = P(2);
         if (v.empty()) return;
-        const auto [it, novo] = tabela.try_emplace(std::string(v), n_);
-        if (!novo) Erro(r, 2, "código repetido", "já na linha " + std::to_string(it->second));
+        const auto [it, novo] = tabela.try_emplace(std::string(v), CodigoDaTabela{n_});
+        if (!novo) Erro(r, 2, "código repetido", "já na linha " + std::to_string(it->second.linha));
     };
     if (codigo == "0000") {
         const long ini = LeData8(P(3)), fim = LeData8(P(4));
@@ -583,7 +584,6 @@ void Verificador::ConfereRegistro(const RegistroLeiaute& r) {
         unico(itens_);
     } else if (codigo == "0400") {
         unico(naturezas_);
-        if (!P(2).empty()) naturezaUsada_.try_emplace(std::string(P(2)), false);
     } else if (codigo == "0450") {
         unico(informacoes_);
     } else if (codigo == "C020" || codigo == "E020") {
@@ -683,8 +683,8 @@ void Verificador::Encerra() {
     // Natures are referred to by the documents of LFPD 01 only.
     if (tipoArquivo_ == "91") {
         std::vector<std::pair<std::size_t, std::string>> soltas;
-        for (const auto& [cod, usada] : naturezaUsada_)
-            if (!usada) soltas.emplace_back(naturezas_.at(cod), cod);
+        for (const auto& [cod, c] : naturezas_)
+            if (!c.usado) soltas.emplace_back(c.linha, cod);
         std::sort(soltas.begin(), soltas.end());
         for (const auto& [linha, cod] : soltas)
             Anota({linha, "natureza da operação que nenhum documento usa", Gravidade::Aviso, "0400",
@@ -756,11 +756,25 @@ std::vector<ProblemaArquivo> VerificaArquivo(const std::filesystem::path& arquiv
     return v.Fim();
 }
 
-std::size_t ContaErros(const std::vector<ProblemaArquivo>& problemas) {
+namespace {
+std::size_t Conta(const std::vector<ProblemaArquivo>& problemas, Gravidade g) {
     std::size_t n = 0;
     for (const auto& p : problemas)
-        if (p.gravidade == Gravidade::Erro) n += p.ocorrencias;
+        if (p.gravidade == g) n += p.ocorrencias;
     return n;
+}
+}  // namespace
+
+std::size_t ContaErros(const std::vector<ProblemaArquivo>& problemas) {
+    return Conta(problemas, Gravidade::Erro);
+}
+
+std::size_t ContaAvisos(const std::vector<ProblemaArquivo>& problemas) {
+    return Conta(problemas, Gravidade::Aviso);
+}
+
+const char* NomeDaGravidade(Gravidade g) {
+    return g == Gravidade::Erro ? "erro" : "aviso";
 }
 
 std::vector<GrupoDeProblemas> AgrupaProblemas(const std::vector<ProblemaArquivo>& problemas) {

@@ -42,6 +42,10 @@ std::vector<ProblemaArquivo> VerificaConteudo(std::string_view bytes);
 std::vector<ProblemaArquivo> VerificaArquivo(const std::filesystem::path& arquivo);
 
 std::size_t ContaErros(const std::vector<ProblemaArquivo>& problemas);
+std::size_t ContaAvisos(const std::vector<ProblemaArquivo>& problemas);
+
+// "erro" or "aviso", as the findings are listed.
+const char* NomeDaGravidade(Gravidade g);
 
 // Findings of one kind (same severity, record, field and message), for a
 // summary: "3 × registro 0150, campo 5 (CNPJ): ... — linhas 40, 41, 57".

@@ -688,10 +688,8 @@ QString TForm_Principal::TextoConferencia(const ResultadoGeracao& r) const {
     if (grupos.empty()) return {};
     QString texto = QStringLiteral("Conferência do arquivo:\n");
     for (std::size_t i = 0; i < grupos.size() && i < kGrupos; ++i)
-        texto += QStringLiteral("- ") +
-                 (grupos[i].gravidade == Gravidade::Erro ? QStringLiteral("erro: ")
-                                                         : QStringLiteral("aviso: ")) +
-                 Q(grupos[i].Texto()) + '\n';
+        texto += QStringLiteral("- ") + QString::fromLatin1(NomeDaGravidade(grupos[i].gravidade)) +
+                 QStringLiteral(": ") + Q(grupos[i].Texto()) + '\n';
     if (grupos.size() > kGrupos)
         texto += QStringLiteral("- e mais %1 tipo(s) de problema (veja o registro da geração)\n")
                      .arg(grupos.size() - kGrupos);

@@ -1,5 +1,7 @@
 #include "util/texto.h"
 
+#include <algorithm>
+
 namespace fiscalis {
 
 namespace {
@@ -26,6 +28,11 @@ std::string SomenteNumeros(std::string_view texto) {
     for (char c : texto)
         if (c >= '0' && c <= '9') digitos += c;
     return digitos;
+}
+
+bool SoDigitos(std::string_view texto) {
+    return !texto.empty() &&
+           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::size_t ContaCaracteres(std::string_view texto) {

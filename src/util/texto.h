@@ -11,6 +11,9 @@ namespace fiscalis {
 // Keeps the ASCII digits, in order; everything else is dropped.
 std::string SomenteNumeros(std::string_view texto);
 
+// Whether the text is one or more ASCII digits and nothing else.
+bool SoDigitos(std::string_view texto);
+
 // The last n characters, or the whole text when it is not longer than n.
 std::string Direita(std::string_view texto, std::size_t n);
 

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "util/texto.h"
+
 namespace fiscalis {
 
 namespace {
-
-bool SoDigitos(std::string_view t) {
-    return !t.empty() &&
-           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 int Digito(char c) {
     return c - '0';
