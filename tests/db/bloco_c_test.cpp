@@ -65,6 +65,34 @@ TEST_F(BlocoC, SoCuponsAbremOBloco) {
     EXPECT_EQ(LinhasDe(linhas, "C600").size(), 1u);
 }
 
+// With other documents in the block, the coupons' statement runs only when
+// their turn comes; its failure is still the coupons' error, reported.
+TEST_F(BlocoC, CuponsDepoisDeOutrosDocumentos) {
+    banco.Executa(
+        "insert into TB_IFS values (1, 'BE01', 1);"
+        "insert into TB_CUPOM (ID_CUPOM, ID_IFS, COO, DT_CUPOM, VLR_TOTAL) values (1, 1, 10, "
+        "'2024-01-15', 5);"
+        "insert into TB_CUPOM_ITEM (ID_ITEMCUP, ID_CUPOM, NUM_ITEM, ID_IDENTIF, VLR_UNIT, "
+        "QTD_ITEM, COD_TOTALP) values (1, 1, 1, 'A', 5, 1, 'I1');"
+        "insert into TB_CLIENTE (ID_CLIENTE, NOME) values (8, 'Sem documento');"
+        "insert into TB_NFMANUAL values (2, 8, '02', 'D1', 101, '2024-01-16', '02');"
+        "insert into TB_NFMANUAL_ITEM values (4, 2, 'X1', 1, 10, 0, 0, 0, 0, 10, 17, -1, '000', "
+        "'5102')");
+    auto linhas = Arquivo();
+    EXPECT_FALSE(resultado.ComFalhas());
+    EXPECT_EQ(LinhasDe(linhas, "C001"), std::vector<std::string>{"|C001|0|"});
+    EXPECT_EQ(LinhasDe(linhas, "C550").size(), 1u);
+    EXPECT_EQ(LinhasDe(linhas, "C600").size(), 1u);
+
+    banco.Executa("drop view V_SEF_C600");
+    linhas = Arquivo();
+    EXPECT_TRUE(resultado.ComFalhas());
+    EXPECT_EQ(resultado.sErros, ", C600");
+    EXPECT_EQ(LinhasDe(linhas, "C001"), std::vector<std::string>{"|C001|0|"});
+    EXPECT_EQ(LinhasDe(linhas, "C550").size(), 1u);
+    EXPECT_TRUE(LinhasDe(linhas, "C600").empty());
+}
+
 TEST_F(BlocoC, Documentos) {
     banco.Executa(R"(
         insert into TB_CLIENTE (ID_CLIENTE, NOME, ID_CIDADE) values (123, 'Cliente', 2611606);

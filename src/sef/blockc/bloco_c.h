@@ -44,6 +44,7 @@ class BlocoC {
   private:
     void Documento();
     void LeItensDoCupom(const std::string& id, bool comTotais);
+    bool AbreCupons();
     ContextoGeracao& ctx_;
     Consulta QRYREGC020, QRYREGC040, QRYREGC300, QRYREGC310, QRYREGC550, QRYREGC560, QRYREGC600,
         QRYREGC605, QRYREGC610, QRYREGC615;
@@ -59,6 +60,7 @@ class BlocoC {
     std::string sES_, sPT_, sSit_, sID_Nota_;
     std::string sCF_Cancel_ = "N";
     int iCupons_ = 0;                    // the period's coupons, for the gauge
+    bool cuponsAbertos_ = false;         // C600's statement was run (by C001 or C600)
     std::vector<ItemCupom> itensCupom_;  // the current coupon's C610 rows
     std::string SQLC600();
 };

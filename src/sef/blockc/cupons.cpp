@@ -178,8 +178,7 @@ std::string BlocoC::SQLC600() {
 
 void BlocoC::pRegistroC600() {
     auto& q = QRYREGC600;
-    // C001 opened the coupons' rows: whether there were any decided the
-    // block's indicator.
+    if (!cuponsAbertos_ && !AbreCupons()) return;
     if (q.Fim()) return;
     ctx_.IniciaEtapa("Gerando registros dos Cupons Fiscais...", iCupons_);
     const std::string periodo = "tcu.dt_cupom between " + ctx_.Periodo();

@@ -154,27 +154,6 @@ void BlocoC::pRegistroC001() {
                 ctx_.GaugeProgresso.Avanca();
         }))
         ctx_.AcrescentaErro("C550");
-    if (!ctx_.Protegido("C600", [&] {
-            // The coupons' own rows are opened here, and read on by C600:
-            // counting them first cost as much as reading them. The gauge
-            // counts the period's coupons instead, by the date's index.
-            if (!AbreConsulta(QRYREGC600, SQLC600()))
-                throw ErroBanco(ctx_.conexao.Problemas().empty()
-                                    ? "QRYREGC600"
-                                    : ctx_.conexao.Problemas().back().mensagem);
-            if (!QRYREGC600.Fim()) {
-                cupons = "0";
-                Consulta conta(ctx_.conexao, "QRYCONTACUPONS");
-                if (AbreConsulta(conta,
-                                 "select count(*) as QTD from tb_cupom where dt_cupom "
-                                 "between " +
-                                     periodo))
-                    iCupons_ = static_cast<int>(conta.Coluna("QTD").Inteiro());
-            } else {
-                ctx_.GaugeProgresso.Avanca();
-            }
-        }))
-        ctx_.AcrescentaErro("C600");
     if (!ctx_.Protegido("C020", [&] {
             AbreConsulta(QRYREGC020,
                          "select count(ID_NOTA) as Quant from V_SEF_C020 where DT_VERIFICAR "
@@ -188,8 +167,37 @@ void BlocoC::pRegistroC001() {
                 ctx_.GaugeProgresso.Avanca();
         }))
         ctx_.AcrescentaErro("C020");
+    // The coupons decide the indicator only when there is nothing else. When
+    // there is, their statement waits for C600: opened here, the engine would
+    // hold its sorted rows through every invoice family.
+    if (quant == 0 && notas != "0" && AbreCupons()) cupons = "0";
     sMovC_ = (quant != 0 || cupons == "0" || notas == "0") ? "0" : "1";
     ctx_.Registro(ctx_.qt.iQt_C001, "C001", {sMovC_});
+}
+
+// Opens the coupons' own rows, read on by C600 (counting them first cost as
+// much as reading them); the gauge counts the period's coupons instead, by the
+// date's index. True when there are coupons; a failure is C600's error.
+bool BlocoC::AbreCupons() {
+    cuponsAbertos_ = true;
+    bool tem = false;
+    if (!ctx_.Protegido("C600", [&] {
+            if (!AbreConsulta(QRYREGC600, SQLC600()))
+                throw ErroBanco(ctx_.conexao.Problemas().empty()
+                                    ? "QRYREGC600"
+                                    : ctx_.conexao.Problemas().back().mensagem);
+            if (QRYREGC600.Fim()) {
+                ctx_.GaugeProgresso.Avanca();
+                return;
+            }
+            tem = true;
+            Consulta conta(ctx_.conexao, "QRYCONTACUPONS");
+            if (AbreConsulta(conta, "select count(*) as QTD from tb_cupom where dt_cupom between " +
+                                        ctx_.Periodo()))
+                iCupons_ = static_cast<int>(conta.Coluna("QTD").Inteiro());
+        }))
+        ctx_.AcrescentaErro("C600");
+    return tem;
 }
 
 void BlocoC::pRegistroC020() {
