@@ -55,11 +55,13 @@ namespace {
 // The settings of the embedded engine that keep a run's memory flat: the sort
 // cache (64 MB by default) and the page cache (2 048 pages). They are the
 // engine's own settings, read from firebird.conf in its root folder, which
-// this program keeps beside the user's cache; a server over the network keeps
-// what its administrator set.
+// this program keeps beside the user's cache (a new folder whenever they
+// change, since an existing one is kept); a server over the network keeps
+// what its administrator set. Sorts past the 1 MB go to temporary files, read
+// back at the same speed on these runs.
 constexpr const char* kConfiguracao =
     "# Fiscalis: the embedded engine's settings (written by the program).\n"
-    "TempCacheLimit = 4M\n"
+    "TempCacheLimit = 1M\n"
     "DefaultDbCachePages = 256\n";
 
 std::filesystem::path RaizDoPacote() {
@@ -113,7 +115,7 @@ void PreparaMotorEmbutido() {
     if (pacote.empty()) return;
     const auto cache = PastaDeCache();
     if (cache.empty()) return;
-    const auto raiz = cache / "fiscalis" / "firebird-3.0-v1";
+    const auto raiz = cache / "fiscalis" / "firebird-3.0-v2";
     std::error_code ec;
     std::filesystem::create_directories(raiz.parent_path(), ec);
     if (MontaRaiz(pacote, raiz)) DefineVariavelSeAusente("FIREBIRD", raiz.string());
