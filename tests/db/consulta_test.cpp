@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "banco_teste.h"
 #include "db/erro_banco.h"
 #include "util/texto.h"
@@ -32,6 +34,15 @@ TEST_F(ConsultaTeste, ComandoRecusadoDevolveFalsoERegistraAMensagemDoServidor) {
     EXPECT_NE(p.mensagem.find("V_NAO_EXISTE"), std::string::npos) << p.mensagem;
     EXPECT_EQ(conexao.TomaProblemas().size(), 1u);
     EXPECT_TRUE(conexao.Problemas().empty());
+}
+
+// The embedded engine runs with the program's own settings (its page cache of
+// 256 pages, not the package's 2 048): they keep a run's memory flat.
+TEST_F(ConsultaTeste, MotorEmbutidoComAsConfiguracoesDoPrograma) {
+    if (std::getenv("FIREBIRD")) GTEST_SKIP() << "FIREBIRD definido: a raiz do usuário vale";
+    Consulta q(conexao, "QRY");
+    ASSERT_TRUE(AbreConsulta(q, "select MON$PAGE_BUFFERS as P from MON$DATABASE"));
+    EXPECT_EQ(q.Coluna("P").Inteiro(), 256);
 }
 
 TEST_F(ConsultaTeste, ReabrirComOutroTextoRodaONovo) {
