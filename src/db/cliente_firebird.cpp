@@ -57,8 +57,8 @@ namespace {
 // engine's own settings, read from firebird.conf in its root folder, which
 // this program keeps beside the user's cache (a new folder whenever they
 // change, since an existing one is kept); a server over the network keeps
-// what its administrator set. Sorts past the 1 MB go to temporary files, read
-// back at the same speed on these runs.
+// what its administrator set. Sorts beyond 1 MB go to the engine's temporary
+// files, which cost no measurable time on a large store's month.
 constexpr const char* kConfiguracao =
     "# Fiscalis: the embedded engine's settings (written by the program).\n"
     "TempCacheLimit = 1M\n"
