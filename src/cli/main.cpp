@@ -241,11 +241,11 @@ void ImprimeConferencia(const ResultadoGeracao& r) {
     std::cout << "Conferência do arquivo: " << r.ErrosNaConferencia() << " erro(s), "
               << ContaAvisos(r.conferencia) << " aviso(s):\n";
     for (const auto& g : AgrupaProblemas(r.conferencia))
-        std::cout << "  - " << NomeDaGravidade(g.gravidade) << ": " << g.Texto() << '\n';
+        std::cout << "  - " << g.TextoComGravidade() << '\n';
 }
 
 void ImprimeProblemas(const ResultadoGeracao& r) {
-    if (!r.bErros && r.problemas.empty()) return;
+    if (!r.ComFalhas()) return;
     std::cout << "Problemas";
     if (!r.sErros.empty()) std::cout << " (registros: " << r.sErros << ")";
     std::cout << ":\n";

@@ -36,10 +36,11 @@ ContextoGeracao::ContextoGeracao(Conexao& c, Parametros parametros, ArquivoSaida
       observador_(observador) {}
 
 void ContextoGeracao::ConfereLeiaute(std::string_view codigo, std::size_t campos) {
-    if (CamposDoRegistro(codigo) != static_cast<int>(campos))
+    const int esperados = CamposDoRegistro(codigo);
+    if (esperados != static_cast<int>(campos))
         throw std::logic_error("registro " + std::string(codigo) + " com " +
                                std::to_string(campos) + " campos; o leiaute tem " +
-                               std::to_string(CamposDoRegistro(codigo)));
+                               std::to_string(esperados));
 }
 
 void ContextoGeracao::Etapa(const std::string& texto) {

@@ -55,7 +55,7 @@ void Diario::Fim(const ResultadoGeracao& r) {
     if (r.gerado) t << "  total " << r.totalLinhas << " linhas\r\n";
     for (const auto& pr : r.problemas) t << "  problema: " << TextoProblema(pr) << "\r\n";
     for (const auto& g : AgrupaProblemas(r.conferencia))
-        t << "  conferência: " << NomeDaGravidade(g.gravidade) << ": " << g.Texto() << "\r\n";
+        t << "  conferência: " << g.TextoComGravidade() << "\r\n";
     t << Agora() << " fim: "
       << (r.gerado ? (r.ComProblemas() ? "gravado com problemas" : "gravado sem problemas")
                    : (r.cancelado ? "cancelado" : "não gravado: " + r.erro))

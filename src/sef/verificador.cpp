@@ -808,4 +808,8 @@ std::string GrupoDeProblemas::Texto() const {
     return t;
 }
 
+std::string GrupoDeProblemas::TextoComGravidade() const {
+    return std::string(NomeDaGravidade(gravidade)) + ": " + Texto();
+}
+
 }  // namespace fiscalis

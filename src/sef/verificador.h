@@ -56,6 +56,8 @@ struct GrupoDeProblemas {
     std::vector<std::size_t> linhas{};  // the first few, in file order
 
     std::string Texto() const;
+    // "erro: " or "aviso: " and the text, as the CLI, the log and the wizard list it.
+    std::string TextoComGravidade() const;
 };
 std::vector<GrupoDeProblemas> AgrupaProblemas(const std::vector<ProblemaArquivo>& problemas);
 

@@ -688,8 +688,7 @@ QString TForm_Principal::TextoConferencia(const ResultadoGeracao& r) const {
     if (grupos.empty()) return {};
     QString texto = QStringLiteral("Conferência do arquivo:\n");
     for (std::size_t i = 0; i < grupos.size() && i < kGrupos; ++i)
-        texto += QStringLiteral("- ") + QString::fromLatin1(NomeDaGravidade(grupos[i].gravidade)) +
-                 QStringLiteral(": ") + Q(grupos[i].Texto()) + '\n';
+        texto += QStringLiteral("- ") + Q(grupos[i].TextoComGravidade()) + '\n';
     if (grupos.size() > kGrupos)
         texto += QStringLiteral("- e mais %1 tipo(s) de problema (veja o registro da geração)\n")
                      .arg(grupos.size() - kGrupos);
